@@ -1,0 +1,146 @@
+#include "Text.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <clocale>
+#include <cstring>
+
+namespace Text {
+
+namespace {
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+}  // namespace
+
+bool Equal(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+std::string Lower(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        c = lowerAscii(c);
+    return out;
+}
+
+int64_t Find(const std::string& text, const std::string& piece, int64_t start)
+{
+    if (start < 1)
+        start = 1;
+    const size_t from = static_cast<size_t>(start - 1);
+    if (from > text.size())
+        return 0;
+    if (piece.empty())
+        return start;
+    if (piece.size() > text.size())
+        return 0;
+    for (size_t i = from; i + piece.size() <= text.size(); ++i) {
+        size_t k = 0;
+        while (k < piece.size() && lowerAscii(text[i + k]) == lowerAscii(piece[k]))
+            ++k;
+        if (k == piece.size())
+            return static_cast<int64_t>(i + 1);
+    }
+    return 0;
+}
+
+std::string FromDouble(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "inf" : "-inf";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.10g", value);
+    std::string s = buf;
+    // %g never depends on the locale for the digits, but the decimal point may.
+    for (char& c : s)
+        if (c == ',')
+            c = '.';
+    if (s == "-0")
+        s = "0";
+    return s;
+}
+
+std::string FromInt(int64_t value)
+{
+    return std::to_string(value);
+}
+
+double Val(const std::string& text)
+{
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    const size_t start = i;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0.0;
+    size_t end = i;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < n && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < n && std::isdigit(static_cast<unsigned char>(text[j]))) {
+            while (j < n && std::isdigit(static_cast<unsigned char>(text[j])))
+                ++j;
+            end = j;
+        }
+    }
+    // Parse the validated slice by hand-off to strtod in the C locale's terms:
+    // the slice holds only digits, sign, '.', and exponent, which every locale
+    // that uses '.' reads alike; swap '.' for the locale's point to be safe.
+    std::string slice = text.substr(start, end - start);
+    const char point = *std::localeconv()->decimal_point;
+    if (point != '.')
+        for (char& c : slice)
+            if (c == '.')
+                c = point;
+    return std::strtod(slice.c_str(), nullptr);
+}
+
+int64_t Round(double value)
+{
+    return static_cast<int64_t>(std::llround(value));
+}
+
+std::string Trim(const std::string& text)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && isBlank(text[b]))
+        ++b;
+    while (e > b && isBlank(text[e - 1]))
+        --e;
+    return text.substr(b, e - b);
+}
+
+}  // namespace Text

@@ -1,0 +1,36 @@
+#pragma once
+// The program's one rule for each text and number conversion: every comparison,
+// every number written as text, every number read from text and every rounding
+// goes through these, so that files, clipboard and screen agree.
+#include <cstdint>
+#include <string>
+
+namespace Text {
+
+// ASCII case-insensitive equality (file suffixes, metafile keys, event types).
+bool Equal(const std::string& a, const std::string& b);
+// ASCII lower case; other bytes (UTF-8 sequences) unchanged.
+std::string Lower(const std::string& text);
+// Position (from 1) of the first case-insensitive occurrence of piece at or
+// after position start; 0 when there is none. An empty piece is found at start.
+int64_t Find(const std::string& text, const std::string& piece, int64_t start = 1);
+
+// At most 10 significant digits, C locale, no trailing zeros and no trailing
+// point: 1.3299999999999983 -> "1.33", 1.0 -> "1", 4.99 -> "4.99".
+std::string FromDouble(double value);
+std::string FromInt(int64_t value);
+
+// The number at the start of a text: leading blanks skipped, optional sign,
+// digits, decimals and exponent; 0 when there is none. Locale-independent.
+double Val(const std::string& text);
+
+// Rounding to a whole number: half away from zero.
+int64_t Round(double value);
+
+// Blanks, tabs and line endings removed from both ends.
+std::string Trim(const std::string& text);
+
+// The platform line ending.
+inline const std::string EndOfLine = "\n";
+
+}  // namespace Text

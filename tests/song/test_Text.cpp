@@ -1,0 +1,42 @@
+#include "Text.h"
+
+#include <gtest/gtest.h>
+
+TEST(Text, NumberToTextKeepsTenSignificantDigitsWithoutTrailingZeros)
+{
+    const struct { double value; const char* text; } cases[] = {
+        {1.3299999999999983, "1.33"}, {1.6600000000000001, "1.66"}, {1.0, "1"},
+        {4.99, "4.99"}, {0.0, "0"}, {-0.0, "0"}, {140.0, "140"}, {139.99, "139.99"},
+        {-2.5, "-2.5"}, {40.660000000000004, "40.66"}, {1e-7, "1e-07"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text::FromDouble(c.value), c.text) << c.value;
+}
+
+TEST(Text, NumberAtStartOfText)
+{
+    const struct { const char* text; double value; } cases[] = {
+        {"  12.5abc", 12.5}, {"-3", -3.0}, {"+4.", 4.0}, {".5", 0.5}, {"1e3x", 1000.0},
+        {"2e", 2.0}, {"abc", 0.0}, {"", 0.0}, {"-", 0.0}, {"\t7;8", 7.0}, {"1.33", 1.33},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(Text::Val(c.text), c.value) << c.text;
+}
+
+TEST(Text, RoundsHalfAwayFromZero)
+{
+    EXPECT_EQ(Text::Round(2.5), 3);
+    EXPECT_EQ(Text::Round(-2.5), -3);
+    EXPECT_EQ(Text::Round(4032.9999999999995), 4033);
+    EXPECT_EQ(Text::Round(-0.4), 0);
+}
+
+TEST(Text, ComparisonIgnoresAsciiCase)
+{
+    EXPECT_TRUE(Text::Equal("Song.MP3", "song.mp3"));
+    EXPECT_FALSE(Text::Equal("bash", "bash "));
+    EXPECT_EQ(Text::Find("abcABC", "C", 4), 6);
+    EXPECT_EQ(Text::Find("abc", "", 2), 2);
+    EXPECT_EQ(Text::Find("abc", "d"), 0);
+    EXPECT_EQ(Text::Trim(" \t x y\r\n"), "x y");
+}
