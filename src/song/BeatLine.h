@@ -1,0 +1,32 @@
+#pragma once
+// One event of a song, and one line of the beat file and of the clipboard text:
+// "Measure,Beat,Levels,Event Type,Position,Rotation,Details,Comment".
+#include <cstdint>
+#include <string>
+
+struct BeatLine {
+    int64_t Measure = 0;        // counted from 1, four beats to a measure
+    double BeatInMeasure = 0.0; // counted from 1: 1, 1.25, 1.33, 1.5 ...
+    std::string Levels;         // level string, e.g. "1234" or "13"
+    std::string EventType;      // "Slice", "Bash", "Throw" or "<Comment Only>"
+    int64_t Position = 0;       // target position 1..15
+    int64_t Rotation = 0;       // Slice direction in degrees
+    std::string Details;        // free text, carried unchanged
+    std::string Comment;        // free text typed by the author
+
+    // Beats from the song's first beat (beat 0 is measure 1, beat 1).
+    double TotalBeat() const;
+    // Takes the whole beat as a 32-bit integer on the way (values outside that
+    // range are clamped to it, NaN counts as 0).
+    void SetTotalBeat(double x);
+    // The beat key: TotalBeat * 100 rounded.
+    int64_t BeatHundredth() const;
+    void SetBeatHundredth(int64_t h);
+
+    // Reads one beat-file line ("//..." is a comment-only line).
+    void Load(const std::string& line);
+    // Writes the line in beat-file format (no line ending).
+    std::string Save() const;
+    // True when any character of levels occurs in Levels.
+    bool OverlapsLevels(const std::string& levels) const;
+};

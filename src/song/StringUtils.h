@@ -1,0 +1,36 @@
+#pragma once
+// Text helpers shared by the beat file, the clipboard text and the metafile.
+// Every comparison and search is the case-insensitive one of Text.h; positions
+// count from 1 and 0 means "not found".
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace StringUtils {
+
+// The text without the suffix when it ends with it (one occurrence only).
+std::string Chop(const std::string& text, const std::string& suffix);
+// True when piece is empty or occurs in text.
+bool Contains(const std::string& text, const std::string& piece);
+bool StartsWith(const std::string& text, const std::string& prefix);
+bool EndsWith(const std::string& text, const std::string& suffix);
+
+// First occurrence of find at or after start that lies outside a double-quoted
+// stretch; 0 when none (also when a stretch opened before it never closes).
+int64_t InStrQuoted(int64_t start, const std::string& text, const std::string& find);
+
+// Splits a beat-file line into fields, honouring double quotes. With unquote
+// the wrapping quotes are removed and doubled quotes become one.
+std::vector<std::string> SplitQuoted(const std::string& text, const std::string& separator, bool unquote);
+// Joins fields with the separator; a field that holds the separator or a double
+// quote is wrapped in double quotes with its own quotes doubled.
+std::string JoinQuoted(const std::vector<std::string>& fields, const std::string& separator);
+
+// Splits at every separator (empty pieces kept) and reads the number at the
+// start of each piece; the empty text gives an empty array.
+std::vector<double> SplitToVal(const std::string& text, const std::string& separator);
+
+// The first line ending in the text (LF, CR LF or CR); the platform's when none.
+std::string LineEnding(const std::string& text);
+
+}  // namespace StringUtils

@@ -1,0 +1,39 @@
+#pragma once
+// The song's map between time in seconds and beat positions (beat 0 = first beat).
+#include <vector>
+
+class Tempo {
+public:
+    virtual ~Tempo() = default;
+    virtual double BeatForTime(double seconds) const;
+    // May throw std::out_of_range for a beat the map does not cover.
+    virtual double TimeForBeat(double beat) const;
+};
+
+// A constant tempo: beat 0 at beatOffset seconds.
+class TempoBPM : public Tempo {
+public:
+    TempoBPM(double bpm, double beatOffset);
+    double BeatForTime(double seconds) const override;
+    double TimeForBeat(double beat) const override;
+
+    double BeatPerSec;
+
+private:
+    double BeatOffset;
+    double BPM;
+    double SecPerBeat;
+};
+
+// A table of beat times: element k is the time in seconds of beat k.
+class TempoBeatTimes : public Tempo {
+public:
+    explicit TempoBeatTimes(std::vector<double> beatTimes);
+    // Never throws and allocates nothing; -1 for an empty table.
+    double BeatForTime(double seconds) const override;
+    // Throws std::out_of_range below beat 0, past the last entry, or on an empty table.
+    double TimeForBeat(double beat) const override;
+
+private:
+    std::vector<double> BeatTimes;
+};
