@@ -5,9 +5,13 @@
 class Tempo {
 public:
     virtual ~Tempo() = default;
+    // Both return 0.0 here; only the derived maps are ever created.
     virtual double BeatForTime(double seconds) const;
     // May throw std::out_of_range for a beat the map does not cover.
     virtual double TimeForBeat(double beat) const;
+
+protected:
+    Tempo() = default;
 };
 
 // A constant tempo: beat 0 at beatOffset seconds.
