@@ -1,0 +1,23 @@
+#pragma once
+// The metafile "<base>-meta.txt" as the editor reads it: only the entries
+// bpm, beatOffset and beatTimes, which give the song's tempo map.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Tempo.h"
+
+struct MetaInfo {
+    // A TempoBeatTimes when a beat-times table is given, else a TempoBPM.
+    // Empty only when ReadMetaFile found no file.
+    std::unique_ptr<Tempo> tempo;
+    // The bpm value as written (e.g. "140"), for the BPM label; hasBpmText is
+    // false when the file has no bpm line, so the label keeps its own text.
+    bool hasBpmText = false;
+    std::string bpmText;
+};
+
+MetaInfo ParseMetaText(const std::string& text);
+// A file that does not exist gives a MetaInfo without a tempo map; one that
+// exists but cannot be read throws SongFileError.
+MetaInfo ReadMetaFile(const std::filesystem::path& file);

@@ -1,0 +1,267 @@
+#include "SongFiles.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quoted(const fs::path& file)
+{
+    return "\"" + file.string() + "\"";
+}
+
+std::string ErrnoText(int error)
+{
+    return std::generic_category().message(error);
+}
+
+// Closes the descriptor when the scope ends, whatever way it ends.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : mFd(fd) {}
+    ~FileDescriptor()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return mFd; }
+    // Closes now and reports the error, which for some file systems is the
+    // first sign that the data did not reach the disk.
+    int Close()
+    {
+        const int fd = mFd;
+        mFd = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int mFd;
+};
+
+// 0 on success, else the errno of the failing read.
+int ReadAll(int fd, std::string& out)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    out.clear();
+    if (S_ISREG(info.st_mode) && info.st_size > 0)
+        out.reserve(static_cast<size_t>(info.st_size) + 1);
+    char buffer[65536];
+    for (;;) {
+        // Read straight into the string's spare room when there is enough of it.
+        const size_t room = out.capacity() - out.size();
+        if (room >= sizeof buffer) {
+            const size_t old = out.size();
+            out.resize(out.capacity());
+            const ssize_t got = ::read(fd, out.data() + old, room);
+            if (got < 0) {
+                out.resize(old);
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            out.resize(old + static_cast<size_t>(got));
+            if (got == 0)
+                return 0;
+            continue;
+        }
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (got == 0)
+            return 0;
+        out.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+void SkipByteOrderMark(std::string& text)
+{
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
+}
+
+// 0 on success, else the errno of the failing write.
+int WriteAll(int fd, const std::string& content)
+{
+    const char* data = content.data();
+    size_t left = content.size();
+    while (left > 0) {
+        const ssize_t done = ::write(fd, data, left);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += done;
+        left -= static_cast<size_t>(done);
+    }
+    return 0;
+}
+
+// Writes through a symbolic link to the file it points at, so that the link
+// survives the rename that replaces the file.
+fs::path ResolveLinks(const fs::path& file)
+{
+    fs::path target = file;
+    for (int depth = 0; depth < 40; ++depth) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(target, ec)))
+            return target;
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec)
+            return target;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target;
+}
+
+fs::path FolderOf(const fs::path& file)
+{
+    const fs::path folder = file.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+void SyncFolder(const fs::path& folder)
+{
+    // Makes the rename itself durable; a folder that cannot be opened this way
+    // (some file systems) changes nothing about the written data.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+std::atomic<unsigned> temporaryCounter{0};
+
+}  // namespace
+
+SongFileError::SongFileError(const std::string& action, const fs::path& file, const std::string& reason)
+    : std::runtime_error(action + " " + Quoted(file) + ": " + reason), mFile(file)
+{
+}
+
+std::optional<std::string> ReadTextFileIfExists(const fs::path& file)
+{
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return std::nullopt;
+        throw SongFileError("Cannot read", file, ErrnoText(error));
+    }
+    std::string text;
+    if (const int error = ReadAll(fd.Get(), text))
+        throw SongFileError("Cannot read", file, ErrnoText(error));
+    SkipByteOrderMark(text);
+    return text;
+}
+
+std::string ReadTextFile(const fs::path& file)
+{
+    std::optional<std::string> text = ReadTextFileIfExists(file);
+    if (!text)
+        throw SongFileError("Cannot read", file, ErrnoText(ENOENT));
+    return std::move(*text);
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    const size_t n = text.size();
+    while (start < n) {
+        size_t end = start;
+        while (end < n && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        lines.emplace_back(text, start, end - start);
+        if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+void WriteFileAtomically(const fs::path& file, const std::string& content)
+{
+    const fs::path target = ResolveLinks(file);
+    const fs::path folder = FolderOf(target);
+
+    struct stat old {};
+    const bool hadOld = ::stat(target.c_str(), &old) == 0;
+    if (hadOld && S_ISDIR(old.st_mode))
+        throw SongFileError("Cannot write", file, ErrnoText(EISDIR));
+
+    // A hidden name in the same folder, so that the rename stays on one file system.
+    fs::path temporary;
+    int fdValue = -1;
+    for (int attempt = 0; attempt < 100 && fdValue < 0; ++attempt) {
+        temporary = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
+                              std::to_string(temporaryCounter.fetch_add(1)) + ".tmp");
+        fdValue = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fdValue < 0 && errno != EEXIST)
+            throw SongFileError("Cannot write", file, ErrnoText(errno));
+    }
+    if (fdValue < 0)
+        throw SongFileError("Cannot write", file, ErrnoText(EEXIST));
+    FileDescriptor fd(fdValue);
+
+    auto fail = [&](int error) {
+        if (fd.Get() >= 0)
+            fd.Close();
+        ::unlink(temporary.c_str());
+        throw SongFileError("Cannot write", file, ErrnoText(error));
+    };
+
+    if (hadOld) {
+        if (::fchmod(fd.Get(), old.st_mode & 07777) != 0)
+            fail(errno);
+        // Keeping the owner only works with the right to do so; without it the
+        // file simply belongs to whoever saved it, as with any new file.
+        if (::fchown(fd.Get(), old.st_uid, old.st_gid) != 0) {
+        }
+    }
+    if (const int error = WriteAll(fd.Get(), content))
+        fail(error);
+    if (::fsync(fd.Get()) != 0)
+        fail(errno);
+    if (const int error = fd.Close())
+        fail(error);
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+        fail(errno);
+    SyncFolder(folder);
+}
+
+void WriteNewFile(const fs::path& file, const std::string& content)
+{
+    FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.Get() < 0)
+        throw SongFileError("Cannot create", file, ErrnoText(errno));
+    int error = WriteAll(fd.Get(), content);
+    if (error == 0 && ::fsync(fd.Get()) != 0)
+        error = errno;
+    if (error == 0)
+        error = fd.Close();
+    else
+        fd.Close();
+    if (error != 0) {
+        ::unlink(file.c_str());
+        throw SongFileError("Cannot write", file, ErrnoText(error));
+    }
+    SyncFolder(FolderOf(file));
+}

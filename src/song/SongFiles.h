@@ -1,0 +1,41 @@
+#pragma once
+// Reading and writing the song's text files. Every failure is a SongFileError
+// whose message names the file and the reason, so that the author knows which
+// file to look at; a failed write never damages the file that was there.
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class SongFileError : public std::runtime_error {
+public:
+    // The message reads: <action> "<file>": <reason>, e.g.
+    // Cannot read "/x/y-beatdata.csv": Permission denied
+    SongFileError(const std::string& action, const std::filesystem::path& file, const std::string& reason);
+    const std::filesystem::path& File() const { return mFile; }
+
+private:
+    std::filesystem::path mFile;
+};
+
+// The whole file as UTF-8 text, a leading byte-order mark skipped.
+// Throws SongFileError when the file cannot be opened or read.
+std::string ReadTextFile(const std::filesystem::path& file);
+// Like ReadTextFile, but a file that does not exist gives nothing instead of
+// an error (a missing song file is a normal state; an unreadable one is not).
+std::optional<std::string> ReadTextFileIfExists(const std::filesystem::path& file);
+
+// LF, CR LF and CR each end a line; a final line ending adds no empty line.
+std::vector<std::string> SplitLines(const std::string& text);
+
+// Replaces the file's content as one step: the text goes to a temporary file
+// in the same folder, is flushed to disk and then renamed over the old file,
+// which keeps its permissions. On failure the old file is untouched, the
+// temporary file is gone and a SongFileError names the file and the reason.
+void WriteFileAtomically(const std::filesystem::path& file, const std::string& content);
+
+// Creates a file that must not exist yet and writes the content into it.
+// An existing file is never touched (SongFileError "File exists"); when the
+// write fails, the half-written new file is removed.
+void WriteNewFile(const std::filesystem::path& file, const std::string& content);

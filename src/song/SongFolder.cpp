@@ -1,0 +1,202 @@
+#include "SongFolder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <system_error>
+#include <vector>
+
+#include "BeatFile.h"
+#include "SongFiles.h"
+#include "StringUtils.h"
+#include "Text.h"
+
+namespace fs = std::filesystem;
+
+const std::string MetafileTemplate =
+    "// Korvane song metafile.\n"
+    "// Place your values after the colon (:) on each line.\n"
+    "// Anything after two slashes (//) is a comment, and ignored by the computer.\n"
+    "\n"
+    "// Title of the song\n"
+    "title: Your Song Title Here\n"
+    "\n"
+    "// Artist name\n"
+    "artist: Artist Name Here\n"
+    "\n"
+    "// Optional attribution, to appear below the artist name in the song details.\n"
+    "attribution: Optional Extra Text\n"
+    "\n"
+    "// Beats per minute.\n"
+    "// IMPORTANT!  Please set this correctly before you start coding beats.\n"
+    "bpm: 140\n"
+    "\n"
+    "// Offset (in seconds) used to get Korvane's beats to line up perfectly with the music.\n"
+    "// (You might use the Metronome feature in the Beat Editor to check this.)\n"
+    "beatOffset: 0.15\n"
+    "\n"
+    "// Optional starting point when playing the song.  Normally this would be 1, but\n"
+    "// you can set it to some higher value to jump into the middle of the song.\n"
+    "startOnMeasure: 1\n";
+
+namespace {
+
+// An item of any kind (a dangling link included) under that exact name.
+bool ItemExists(const fs::path& item)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(item, ec));
+}
+
+fs::path AbsoluteFolderOf(const fs::path& audioFile)
+{
+    std::error_code ec;
+    fs::path absolute = fs::absolute(audioFile, ec);
+    if (ec)
+        absolute = audioFile;
+    return absolute.lexically_normal().parent_path();
+}
+
+bool IsRoot(const fs::path& folder)
+{
+    return !folder.has_relative_path();
+}
+
+bool FolderNameIsSong(const fs::path& folder)
+{
+    return StringUtils::EndsWith(folder.filename().string(), ".song");
+}
+
+fs::path Located(const fs::path& folder, const std::string& name)
+{
+    std::optional<fs::path> found = FindSongFile(folder, name);
+    return found ? *found : folder / name;
+}
+
+std::string ErrnoText(int error)
+{
+    return std::generic_category().message(error);
+}
+
+// Moves the file to target, but never over an existing item.
+void MoveWithoutReplacing(const fs::path& file, const fs::path& target)
+{
+    const std::string action = "Cannot move \"" + file.string() + "\" to";
+    if (ItemExists(target))
+        throw SongFileError(action, target, "An item of that name already exists");
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return;
+    if (errno == EEXIST)
+        throw SongFileError(action, target, "An item of that name already exists");
+    if (errno != EINVAL && errno != ENOSYS)
+        throw SongFileError(action, target, ErrnoText(errno));
+    // The file system cannot refuse to replace; the check above has to do.
+#endif
+    if (::rename(file.c_str(), target.c_str()) != 0)
+        throw SongFileError(action, target, ErrnoText(errno));
+}
+
+void CreateFolderOrUseExisting(const fs::path& folder)
+{
+    std::error_code ec;
+    fs::create_directory(folder, ec);
+    if (ec)
+        throw SongFileError("Cannot create folder", folder, ec.message());
+    if (!fs::is_directory(folder, ec))
+        throw SongFileError("Cannot create folder", folder, "An item of that name already exists");
+}
+
+}  // namespace
+
+bool IsAudioFileName(const std::string& name)
+{
+    return StringUtils::EndsWith(name, ".mp3") || StringUtils::EndsWith(name, ".wav");
+}
+
+std::string BaseName(const std::string& audioFileName)
+{
+    return StringUtils::Chop(StringUtils::Chop(audioFileName, ".mp3"), ".wav");
+}
+
+std::optional<fs::path> FindSongFile(const fs::path& folder, const std::string& name)
+{
+    const fs::path exact = folder / name;
+    if (ItemExists(exact))
+        return exact;
+    std::error_code ec;
+    std::vector<fs::path> matches;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (Text::Equal(it->path().filename().string(), name))
+            matches.push_back(it->path());
+    }
+    if (matches.empty())
+        return std::nullopt;
+    // The folder's listing order is arbitrary; the choice must not be.
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+SongFolderCheck CheckSongFolder(const fs::path& audioFile)
+{
+    const fs::path folder = AbsoluteFolderOf(audioFile);
+    const std::string base = BaseName(audioFile.filename().string());
+
+    bool folderPassed = FolderNameIsSong(folder);
+    if (!folderPassed && !IsRoot(folder))
+        folderPassed = ItemExists(folder.parent_path() / (folder.filename().string() + ".meta"));
+    const bool beatPassed = FindSongFile(folder, base + "-beatdata.csv").has_value();
+    const bool metaPassed = FindSongFile(folder, base + "-meta.txt").has_value();
+
+    SongFolderCheck check;
+    if (!folderPassed)
+        check.reason = "folder doesn't end in \".song\"";
+    else if (!beatPassed)
+        check.reason = "missing beatdata CSV file";
+    else if (!metaPassed)
+        check.reason = "missing metadata file";
+    check.passed = check.reason.empty();
+    return check;
+}
+
+SongFiles LocateSongFiles(const fs::path& audioFile)
+{
+    SongFiles files;
+    files.folder = AbsoluteFolderOf(audioFile);
+    files.audioFile = files.folder / audioFile.filename();
+    const std::string base = BaseName(audioFile.filename().string());
+    files.metaFile = Located(files.folder, base + "-meta.txt");
+    files.beatFile = Located(files.folder, base + "-beatdata.csv");
+    return files;
+}
+
+SongFiles PrepareSongFolder(const fs::path& audioFile)
+{
+    const fs::path oldFolder = AbsoluteFolderOf(audioFile);
+    const fs::path audioName = audioFile.filename();
+    const std::string base = BaseName(audioName.string());
+
+    fs::path folder = oldFolder;
+    if (!FolderNameIsSong(oldFolder)) {
+        folder = oldFolder / (base + ".song");
+        CreateFolderOrUseExisting(folder);
+        MoveWithoutReplacing(oldFolder / audioName, folder / audioName);
+    }
+
+    SongFiles files;
+    files.folder = folder;
+    files.audioFile = folder / audioName;
+    if (std::optional<fs::path> meta = FindSongFile(folder, base + "-meta.txt")) {
+        files.metaFile = *meta;
+    } else {
+        files.metaFile = folder / (base + "-meta.txt");
+        WriteNewFile(files.metaFile, MetafileTemplate);
+    }
+    if (std::optional<fs::path> beats = FindSongFile(folder, base + "-beatdata.csv")) {
+        files.beatFile = *beats;
+    } else {
+        files.beatFile = folder / (base + "-beatdata.csv");
+        WriteNewFile(files.beatFile, std::string(BeatFileHeader) + Text::EndOfLine);
+    }
+    return files;
+}
