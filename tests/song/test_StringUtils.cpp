@@ -1,0 +1,122 @@
+#include "ArrayUtils.h"
+#include "DictionaryUtils.h"
+#include "StringUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using Fields = std::vector<std::string>;
+
+TEST(StringUtils, SuffixAndPrefixTestsIgnoreCaseAndNeverMatchLongerPieces)
+{
+    EXPECT_EQ(StringUtils::Chop("x.mp3", ".mp3"), "x");
+    EXPECT_EQ(StringUtils::Chop("x.mp3.mp3", ".mp3"), "x.mp3");
+    EXPECT_EQ(StringUtils::Chop("Song.MP3", ".mp3"), "Song");
+    EXPECT_EQ(StringUtils::Chop("x.wav", ".mp3"), "x.wav");
+    EXPECT_EQ(StringUtils::Chop("x.wav", ""), "x.wav");
+    EXPECT_EQ(StringUtils::Chop("mp3", "x.mp3"), "mp3");
+
+    EXPECT_TRUE(StringUtils::Contains("", ""));
+    EXPECT_TRUE(StringUtils::Contains("abc", ""));
+    EXPECT_FALSE(StringUtils::Contains("", "a"));
+    EXPECT_TRUE(StringUtils::Contains("1234", "3"));
+    EXPECT_TRUE(StringUtils::Contains("Folder.SONG", ".song"));
+
+    EXPECT_TRUE(StringUtils::StartsWith("abc", ""));
+    EXPECT_TRUE(StringUtils::StartsWith("BPM: 140", "bpm"));
+    EXPECT_FALSE(StringUtils::StartsWith("ab", "abc"));
+    EXPECT_TRUE(StringUtils::EndsWith("abc", ""));
+    EXPECT_TRUE(StringUtils::EndsWith("x.Song", ".song"));
+    EXPECT_FALSE(StringUtils::EndsWith("ab", "xab"));
+}
+
+TEST(StringUtils, InStrQuotedSkipsQuotedStretches)
+{
+    const struct { int64_t start; const char* text; const char* find; int64_t expected; } cases[] = {
+        {1, "a,\"b,c\",d", ",", 2},
+        {3, "a,\"b,c\",d", ",", 8},   // the comma at 5 is inside the stretch 3..7
+        {1, "a\"b,c", ",", 0},        // the stretch opened at 2 never closes
+        {1, "abc", ",", 0},
+        {1, "\"a\"\"b,c\",d", ",", 9}, // a doubled quote keeps the comma inside
+        {0, "a,b", ",", 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StringUtils::InStrQuoted(c.start, c.text, c.find), c.expected) << c.text << " from " << c.start;
+}
+
+TEST(StringUtils, SplitQuotedHonoursQuotes)
+{
+    const struct { const char* text; Fields expected; } cases[] = {
+        {"abc", {"abc"}},
+        {"", {""}},
+        {"a,,b,", {"a", "", "b", ""}},
+        {"1,\"x,y\",z", {"1", "x,y", "z"}},
+        {"1,\"x,y", {"1", "x,y"}},           // an unclosed stretch takes the rest
+        {"a\"\"b,c", {"a\"b", "c"}},
+        {"a,\"", {"a", ""}},                 // a lone quote becomes empty
+        {"a\"\"\"b,c", {"a\"\"b,c"}},        // odd quote leaves the stretch open; three become two
+        {"\"\"\"\",x", {"\"", "x"}},         // a wrapped doubled quote
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StringUtils::SplitQuoted(c.text, ",", true), c.expected) << c.text;
+
+    EXPECT_EQ(StringUtils::SplitQuoted("1,\"x,y\",z", ",", false), (Fields{"1", "\"x,y\"", "z"}));
+}
+
+TEST(StringUtils, JoinQuotedWrapsOnlyFieldsThatNeedIt)
+{
+    EXPECT_EQ(StringUtils::JoinQuoted({"1", "x,y", "z"}, ","), "1,\"x,y\",z");
+    EXPECT_EQ(StringUtils::JoinQuoted({}, ","), "");
+    EXPECT_EQ(StringUtils::JoinQuoted({""}, ","), "");
+    EXPECT_EQ(StringUtils::JoinQuoted({"", ""}, ","), ",");
+    // A field with a quote is wrapped and its quotes doubled, so it reads back.
+    EXPECT_EQ(StringUtils::JoinQuoted({"a", "say \"hi\""}, ","), "a,\"say \"\"hi\"\"\"");
+    EXPECT_EQ(StringUtils::JoinQuoted({"\""}, ","), "\"\"\"\"");
+}
+
+TEST(StringUtils, EveryFieldSurvivesJoinThenSplit)
+{
+    const Fields nasty = {
+        "", "plain", "a,b", ",", ",,", " spaced , out ", "\"", "\"\"", "\"\"\"", "\"lead", "trail\"",
+        "\"wrapped\"", "say \"hi\", then go", "\",\"", "a\"b,c\"d", "\"a,b", "a,b\"", "x\"\"y",
+        "ünïcödé, \"ja\"", "tab\there",
+    };
+    // Each nasty field alone, between others, and all at once.
+    for (const std::string& field : nasty) {
+        const Fields fields = {"1", field, "z", field};
+        EXPECT_EQ(StringUtils::SplitQuoted(StringUtils::JoinQuoted(fields, ","), ",", true), fields) << field;
+    }
+    EXPECT_EQ(StringUtils::SplitQuoted(StringUtils::JoinQuoted(nasty, ","), ",", true), nasty);
+}
+
+TEST(StringUtils, SplitToValReadsEachPiece)
+{
+    EXPECT_EQ(StringUtils::SplitToVal("0.5;1.0;x", ";"), (std::vector<double>{0.5, 1.0, 0.0}));
+    EXPECT_EQ(StringUtils::SplitToVal(" 1; 2.5;;", ";"), (std::vector<double>{1.0, 2.5, 0.0, 0.0}));
+    EXPECT_EQ(StringUtils::SplitToVal("7", ";"), (std::vector<double>{7.0}));
+    EXPECT_TRUE(StringUtils::SplitToVal("", ";").empty());
+}
+
+TEST(StringUtils, LineEndingIsTheFirstOneFound)
+{
+    const struct { std::string text; std::string expected; } cases[] = {
+        {"a\r\nb", "\r\n"}, {"a\nb\r\n", "\n"}, {"a\rb", "\r"}, {"a\r", "\r"},
+        {"a\r\n", "\r\n"}, {"abc", "\n"}, {"", "\n"}, {"\n\r", "\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StringUtils::LineEnding(c.text), c.expected);
+}
+
+TEST(ArrayAndDictionaryUtils, MembershipAndKeys)
+{
+    EXPECT_FALSE(ArrayUtils::Contains({}, 0));
+    EXPECT_TRUE(ArrayUtils::Contains({25, 50, 75}, 50));
+    EXPECT_FALSE(ArrayUtils::Contains({25, 50, 75}, 33));
+
+    EXPECT_TRUE(DictionaryUtils::IntegerKeys(std::map<int64_t, int>{}).empty());
+    const std::map<int64_t, std::string> d = {{400, "b"}, {-500, "a"}, {33, "c"}};
+    EXPECT_EQ(DictionaryUtils::IntegerKeys(d), (std::vector<int64_t>{-500, 33, 400}));
+}
