@@ -1,0 +1,257 @@
+#include "SongFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SongFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device random;
+        dir = fs::temp_directory_path() /
+              ("korvane-songfiles-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+    }
+    void Put(const fs::path& file, const std::string& content)
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << content;
+    }
+    std::string Get(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path dir;
+};
+
+std::string MessageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const SongFileError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+// Runs the action as if the disk filled up after `bytes` bytes of any file.
+std::string MessageWithFileSizeLimit(rlim_t bytes, const std::function<void()>& action)
+{
+    struct rlimit old {};
+    if (::getrlimit(RLIMIT_FSIZE, &old) != 0)
+        return "(getrlimit failed)";
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = bytes;
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+        return "(setrlimit failed)";
+    const std::string message = MessageOf(action);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    return message;
+}
+
+// The message of the action run without special rights: as root, where file
+// permissions stop nothing, in a child process that became user "nobody".
+std::string MessageAsUnprivilegedUser(const std::function<void()>& action)
+{
+    if (::geteuid() != 0)
+        return MessageOf(action);
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "(pipe failed)";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string message = "(could not drop rights)";
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0)
+            message = MessageOf(action);
+        const ssize_t written = ::write(channel[1], message.data(), message.size());
+        ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string message;
+    char buffer[512];
+    ssize_t got;
+    while ((got = ::read(channel[0], buffer, sizeof buffer)) > 0)
+        message.append(buffer, static_cast<size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return message;
+}
+
+}  // namespace
+
+TEST(SplitLines, EveryLineEndingEndsALine)
+{
+    const struct { std::string text; std::vector<std::string> lines; } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"a\n\nb\n", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"a\r", {"a"}},
+        {"a\n\r\n", {"a", ""}},
+        {"a\r\rb", {"a", "", "b"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitLines(c.text), c.lines) << testing::PrintToString(c.text);
+}
+
+TEST_F(SongFilesTest, ReadingSkipsTheByteOrderMarkOnly)
+{
+    Put(dir / "a.txt", "\xEF\xBB\xBF" "bpm: 1\n\xEF\xBB\xBF");
+    EXPECT_EQ(ReadTextFile(dir / "a.txt"), "bpm: 1\n\xEF\xBB\xBF");
+    Put(dir / "b.txt", "");
+    EXPECT_EQ(ReadTextFile(dir / "b.txt"), "");
+}
+
+TEST_F(SongFilesTest, AFileThatCannotBeReadNamesTheFileAndTheReason)
+{
+    const fs::path missing = dir / "missing.csv";
+    EXPECT_EQ(MessageOf([&] { ReadTextFile(missing); }),
+              "Cannot read \"" + missing.string() + "\": No such file or directory");
+    EXPECT_FALSE(ReadTextFileIfExists(missing).has_value());
+
+    // A folder where the file should be exists but cannot be read as text.
+    const fs::path folder = dir / "song-beatdata.csv";
+    fs::create_directory(folder);
+    EXPECT_EQ(MessageOf([&] { ReadTextFileIfExists(folder); }),
+              "Cannot read \"" + folder.string() + "\": Is a directory");
+
+    try {
+        ReadTextFile(folder);
+        FAIL();
+    } catch (const SongFileError& error) {
+        EXPECT_EQ(error.File(), folder);
+    }
+}
+
+TEST_F(SongFilesTest, AFileWithoutReadPermissionIsAnError)
+{
+    const fs::path file = dir / "locked.txt";
+    Put(file, "bpm: 1\n");
+    fs::permissions(file, fs::perms::none);
+    EXPECT_EQ(MessageAsUnprivilegedUser([&] { ReadTextFileIfExists(file); }),
+              "Cannot read \"" + file.string() + "\": Permission denied");
+}
+
+TEST_F(SongFilesTest, AtomicWriteCreatesAndReplacesWithoutLeftovers)
+{
+    const fs::path file = dir / "song-beatdata.csv";
+    WriteFileAtomically(file, "first\n");
+    EXPECT_EQ(Get(file), "first\n");
+    WriteFileAtomically(file, "second, longer\n");
+    EXPECT_EQ(Get(file), "second, longer\n");
+    WriteFileAtomically(file, "");
+    EXPECT_EQ(Get(file), "");
+    EXPECT_EQ(Names(), std::vector<std::string>{"song-beatdata.csv"});
+}
+
+TEST_F(SongFilesTest, AtomicWriteKeepsPermissionsAndSymbolicLinks)
+{
+    const fs::path file = dir / "song-beatdata.csv";
+    Put(file, "old\n");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    WriteFileAtomically(file, "new\n");
+    EXPECT_EQ(fs::status(file).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    const fs::path link = dir / "link.csv";
+    fs::create_symlink(file.filename(), link);
+    WriteFileAtomically(link, "through the link\n");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Get(file), "through the link\n");
+}
+
+TEST_F(SongFilesTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
+{
+    const fs::path file = dir / "song-beatdata.csv";
+    Put(file, "the author's beats\n");
+
+    const std::string message =
+        MessageWithFileSizeLimit(8, [&] { WriteFileAtomically(file, std::string(100, 'x')); });
+    EXPECT_EQ(message, "Cannot write \"" + file.string() + "\": File too large");
+    EXPECT_EQ(Get(file), "the author's beats\n");
+    EXPECT_EQ(Names(), std::vector<std::string>{"song-beatdata.csv"});
+}
+
+TEST_F(SongFilesTest, WritesThatCannotStartNameTheFile)
+{
+    // A folder in the file's place, a missing folder.
+    const fs::path folder = dir / "taken.csv";
+    fs::create_directories(folder / "inside");
+    EXPECT_EQ(MessageOf([&] { WriteFileAtomically(folder, "x"); }),
+              "Cannot write \"" + folder.string() + "\": Is a directory");
+    EXPECT_TRUE(fs::is_directory(folder / "inside"));
+
+    const fs::path nowhere = dir / "no-such-folder" / "a.csv";
+    EXPECT_EQ(MessageOf([&] { WriteFileAtomically(nowhere, "x"); }),
+              "Cannot write \"" + nowhere.string() + "\": No such file or directory");
+    EXPECT_EQ(Names(), std::vector<std::string>{"taken.csv"});
+}
+
+TEST_F(SongFilesTest, AtomicWriteIntoAReadOnlyFolderFailsCleanly)
+{
+    const fs::path file = dir / "song-beatdata.csv";
+    Put(file, "old\n");
+    // The file may be written by anyone; its folder may not.
+    fs::permissions(file, fs::perms::all);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    EXPECT_EQ(MessageAsUnprivilegedUser([&] { WriteFileAtomically(file, "new\n"); }),
+              "Cannot write \"" + file.string() + "\": Permission denied");
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(Get(file), "old\n");
+    EXPECT_EQ(Names(), std::vector<std::string>{"song-beatdata.csv"});
+}
+
+TEST_F(SongFilesTest, WriteNewFileNeverReplacesAnything)
+{
+    const fs::path file = dir / "song-meta.txt";
+    WriteNewFile(file, "bpm: 140\n");
+    EXPECT_EQ(Get(file), "bpm: 140\n");
+    EXPECT_EQ(MessageOf([&] { WriteNewFile(file, "other"); }),
+              "Cannot create \"" + file.string() + "\": File exists");
+    EXPECT_EQ(Get(file), "bpm: 140\n");
+}
+
+TEST_F(SongFilesTest, AHalfWrittenNewFileIsRemoved)
+{
+    const fs::path file = dir / "song-meta.txt";
+    EXPECT_EQ(MessageWithFileSizeLimit(8, [&] { WriteNewFile(file, std::string(100, 'x')); }),
+              "Cannot write \"" + file.string() + "\": File too large");
+    EXPECT_FALSE(fs::exists(file));
+}
