@@ -1,0 +1,149 @@
+#include "BeatFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <unistd.h>
+
+#include "SongFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Header = std::string(BeatFileHeader) + "\n";
+
+// Each key with the (Position, Levels, Comment) of its lines, for compact expectations.
+std::string Describe(const SongLines& lines)
+{
+    std::string out;
+    for (const auto& [key, lineArray] : lines) {
+        if (!out.empty())
+            out += " ";
+        out += std::to_string(key) + ":";
+        EXPECT_EQ(lineArray.BeatHundredth, key);
+        for (const BeatLine& line : lineArray.Items)
+            out += " " + std::to_string(line.Position) + "/" + line.Levels + "/" + line.EventType +
+                   (line.Comment.empty() ? "" : "/" + line.Comment);
+        out += ";";
+    }
+    return out;
+}
+
+class BeatFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device random;
+        dir = fs::temp_directory_path() /
+              ("korvane-beatfile-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string Get(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST(BeatFile, ReadingFilesEachLineUnderItsKeyInFileOrder)
+{
+    const struct { const char* name; std::string text; std::string expected; } cases[] = {
+        {"header only", Header, ""},
+        {"empty file", "", ""},
+        {"no header: the first line is lost",
+         "1,1,1234,Bash,1,0,,\n2,1,1234,Bash,2,0,,\n", "400: 2/1234/Bash;"},
+        {"blank lines, white space, every line ending, no final ending",
+         "anything\r\n\r\n   \t\r\n  1,1,12,Bash,3,0,,  \r\t2,1,1,Slice,4,90,,Go \n\n", "0: 3/12/Bash; 400: 4/1/Slice/Go;"},
+        {"one key in two places keeps file order",
+         Header + "1,1,1,Bash,3,0,,\n2,1,1,Bash,1,0,,\n1,1,2,Slice,5,45,,\n1,1.5,3,Throw,13,0,,\n",
+         "0: 3/1/Bash 5/2/Slice; 50: 13/3/Throw; 400: 1/1/Bash;"},
+        {"comment-only line at its own key", Header + "//   Intro  \n1,1,1,Bash,3,0,,\n",
+         "-500: 0//<Comment Only>/Intro; 0: 3/1/Bash;"},
+        {"subdivision keys", Header + "1,1.33,1,Bash,1,0,,\n1,1.66,1,Bash,2,0,,\n11,1.3299999999999983,1,Bash,3,0,,\n",
+         "33: 1/1/Bash; 66: 2/1/Bash; 4033: 3/1/Bash;"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Describe(ParseBeatText(c.text)), c.expected) << c.name;
+}
+
+TEST(BeatFile, WritingCleansUpAndKeepsAscendingOrder)
+{
+    SongLines lines = ParseBeatText(Header +
+                                    "2,1,12,Bash,1,0,,\n"
+                                    "// Chorus\n"
+                                    "1,1,1,Slice,5,90,,\n"
+                                    "1,1,,Bash,6,0,,gone\n"  // no levels: dropped, its comment kept
+                                    "1,2,,Bash,7,0,,\n"      // the only line at its key
+                                    "2,1,3,Throw,13,0,\"a, b\",\n");
+    EXPECT_EQ(BeatFileText(lines), Header +
+                                       "1,1,1,Slice,5,90,,gone\n"
+                                       "2,1,12,Bash,1,0,,\n"
+                                       "2,1,3,Throw,13,0,\"a, b\",\n");
+    // Emptied keys stay in the model; a second save writes the same text.
+    EXPECT_EQ(Describe(lines), "-500:; 0: 5/1/Slice/gone; 100:; 400: 1/12/Bash 13/3/Throw;");
+    const std::string again = BeatFileText(lines);
+    EXPECT_EQ(BeatFileText(lines), again);
+
+    SongLines empty;
+    EXPECT_EQ(BeatFileText(empty), Header);
+}
+
+TEST_F(BeatFileTest, SavedFileReadsBackToTheSameSong)
+{
+    const fs::path file = dir / "song-beatdata.csv";
+    SongLines lines = ParseBeatText(Header +
+                                    "1,1.25,1234,Slice,5,315,\"x,y\",\"say \"\"hi\"\", then go\"\n"
+                                    "3,4.75,24,Bash,12,0,,\n");
+    WriteBeatFile(file, lines);
+    const std::string written = Get(file);
+    EXPECT_EQ(written.substr(0, Header.size()), Header);
+
+    SongLines reread = ReadBeatFile(file);
+    EXPECT_EQ(Describe(reread), "25: 5/1234/Slice/say \"hi\", then go; 1175: 12/24/Bash;");
+    EXPECT_EQ(reread.at(25).Items[0].Details, "x,y");
+    EXPECT_EQ(BeatFileText(reread), written);
+}
+
+TEST_F(BeatFileTest, MissingFileIsAnEmptySongButAnUnreadableOneIsAnError)
+{
+    EXPECT_TRUE(ReadBeatFile(dir / "none-beatdata.csv").empty());
+
+    const fs::path folder = dir / "song-beatdata.csv";
+    fs::create_directory(folder);
+    try {
+        ReadBeatFile(folder);
+        FAIL() << "read a folder as a beat file";
+    } catch (const SongFileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot read \"" + folder.string() + "\": Is a directory");
+    }
+}
+
+TEST_F(BeatFileTest, AFailedSaveNamesTheFile)
+{
+    // How the old file survives a failed write is covered with the writer
+    // itself; here the beat file only has to pass the failure on.
+    const fs::path file = dir / "song-beatdata.csv";
+    fs::create_directories(file / "keep");
+    SongLines lines = ParseBeatText(Header + "1,1,1,Bash,1,0,,\n");
+    try {
+        WriteBeatFile(file, lines);
+        FAIL() << "saved over a folder";
+    } catch (const SongFileError& error) {
+        EXPECT_EQ(error.File(), file);
+    }
+    EXPECT_TRUE(fs::is_directory(file / "keep"));
+    EXPECT_EQ(Describe(lines), "0: 1/1/Bash;");
+}
