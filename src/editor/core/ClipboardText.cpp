@@ -1,0 +1,148 @@
+#include "ClipboardText.h"
+
+#include <limits>
+
+#include "StringUtils.h"
+#include "Text.h"
+
+namespace ClipboardText {
+
+namespace {
+
+// Hand-made text can hold any measure; the shift of a paste saturates at the
+// ends of the key range instead of overflowing.
+int64_t saturatingAdd(int64_t a, int64_t b)
+{
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
+int64_t saturatingSub(int64_t a, int64_t b)
+{
+    int64_t difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference))
+        return difference;
+    return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
+std::string join(const std::vector<std::string>& pieces, const std::string& separator)
+{
+    size_t size = 0;
+    for (const std::string& piece : pieces)
+        size += piece.size() + separator.size();
+    std::string text;
+    text.reserve(size);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            text += separator;
+        text += pieces[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string Copy(const std::vector<CopyRow>& selectedRows)
+{
+    std::vector<std::string> out;
+    bool first = true;
+    int64_t lastRowKey = 0;   // the last selected row
+    int64_t lastLineKey = 0;  // the last line copied
+    for (const CopyRow& row : selectedRows) {
+        lastRowKey = row.key;
+        if (first) {
+            // Stands for the first row until a line of that row replaces it, so
+            // that a paste lands the range where the copied range began.
+            BeatLine anchor;
+            anchor.SetTotalBeat(static_cast<double>(row.key) * 0.01);
+            out.push_back(anchor.Save());
+        }
+        if (row.lineArray != nullptr) {
+            row.lineArray->Cleanup();
+            for (const BeatLine& line : row.lineArray->Items) {
+                if (first) {
+                    out[0] = line.Save();
+                    first = false;
+                } else {
+                    out.push_back(line.Save());
+                }
+                lastLineKey = line.BeatHundredth();
+            }
+        }
+        first = false;
+    }
+    if (!selectedRows.empty() && lastLineKey < lastRowKey) {
+        // Keeps the copied range's end, so that a paste clears as much as was copied.
+        BeatLine anchor;
+        anchor.SetBeatHundredth(lastRowKey);
+        out.push_back(anchor.Save());
+    }
+    return join(out, Text::EndOfLine);
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    const std::string separator = StringUtils::LineEnding(text);
+    const std::string trimmed = Text::Trim(text);
+    if (trimmed.empty())
+        return pieces;
+    size_t from = 0;
+    for (;;) {
+        const size_t at = trimmed.find(separator, from);
+        if (at == std::string::npos) {
+            pieces.push_back(trimmed.substr(from));
+            return pieces;
+        }
+        pieces.push_back(trimmed.substr(from, at - from));
+        from = at + separator.size();
+    }
+}
+
+PastePlan PlanPaste(const std::string& text, int64_t targetKey, const std::string& difficultyLevels)
+{
+    PastePlan plan;
+    const std::vector<std::string> pieces = SplitLines(text);
+    if (pieces.empty())
+        return plan;
+    plan.nothingToPaste = false;
+
+    BeatLine first;
+    first.Load(pieces.front());
+    BeatLine last;
+    last.Load(pieces.back());
+    plan.target = targetKey;
+    plan.offset = saturatingSub(targetKey, first.BeatHundredth());
+    plan.end = saturatingAdd(last.BeatHundredth(), plan.offset);
+    plan.clearLevels = difficultyLevels;
+
+    plan.lines.reserve(pieces.size());
+    for (const std::string& piece : pieces) {
+        if (piece.empty())
+            continue;
+        PastedLine pasted;
+        pasted.line.Load(piece);
+        pasted.line.SetTotalBeat(pasted.line.TotalBeat() + static_cast<double>(plan.offset) * 0.01);
+        pasted.key = pasted.line.BeatHundredth();
+        plan.lines.push_back(std::move(pasted));
+    }
+    return plan;
+}
+
+void ApplyPaste(const PastePlan& plan, std::map<int64_t, LineArray>& lines)
+{
+    if (plan.nothingToPaste)
+        return;
+    if (plan.target <= plan.end) {
+        for (auto it = lines.lower_bound(plan.target); it != lines.end() && it->first <= plan.end; ++it) {
+            it->second.RemoveAllForLevels(plan.clearLevels);
+            it->second.Cleanup();
+        }
+    }
+    for (const PastedLine& pasted : plan.lines)
+        lines.try_emplace(pasted.key, pasted.key).first->second.Append(pasted.line);
+}
+
+}  // namespace ClipboardText

@@ -1,0 +1,68 @@
+#pragma once
+// The clipboard text of copied beats and the paste of such text into a song
+// model, without any widget: the window gathers the selected rows, puts the
+// text on the clipboard or reads it, and rebuilds its rows and selection.
+//
+// The text: one beat-file line per copied line (BeatLine::Save, no header),
+// joined by Text::EndOfLine with none after the last. Its first line lies at
+// the first selected row's beat (an event-less anchor line when that row holds
+// no line), and an anchor line at the last selected row's beat ends it when
+// that row lies after the last copied line.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BeatLine.h"
+#include "LineArray.h"
+
+// One selected row, from the top of the list down: its tag and the LineArray
+// of its "Targets" cell (nullptr when the row has none).
+struct CopyRow {
+    int64_t key = 0;
+    LineArray* lineArray = nullptr;
+};
+
+namespace ClipboardText {
+
+// The clipboard text of the selected rows. Cleans up each row's LineArray
+// (in the song model itself, as a save would). Empty only when no row is
+// given: the clipboard is then left alone.
+std::string Copy(const std::vector<CopyRow>& selectedRows);
+
+// The lines of a clipboard text: split at its first kind of line ending
+// (StringUtils::LineEnding) after blanks, tabs and line endings are trimmed
+// from both ends of the whole text. Empty for an empty or white text. Lines
+// inside may be empty (they are skipped when pasting) or blank (they are not).
+std::vector<std::string> SplitLines(const std::string& text);
+
+// A pasted line at the key where it lands.
+struct PastedLine {
+    int64_t key = 0;
+    BeatLine line;
+};
+
+struct PastePlan {
+    // No line in the text: the window beeps and does nothing else.
+    bool nothingToPaste = true;
+    int64_t target = 0;      // key where the first line lands
+    int64_t offset = 0;      // in beat hundredths, added to every line
+    int64_t end = 0;         // key where the last line lands
+    // Every key k of the song model with target <= k <= end loses these
+    // levels (RemoveAllForLevels) and is cleaned up, before the lines go in.
+    std::string clearLevels;
+    // Every non-empty line, moved by offset, in text order.
+    std::vector<PastedLine> lines;
+};
+
+// What a paste of text does when the first line lands on targetKey (the tag
+// of the first selected row, of row 0 when none is selected) and the current
+// level string (as stored) is difficultyLevels. Reads nothing else.
+PastePlan PlanPaste(const std::string& text, int64_t targetKey, const std::string& difficultyLevels);
+
+// Carries out a plan on the song model: clears the range, then appends every
+// line to the LineArray at its key, creating one where the model has none.
+// Existing LineArrays keep their addresses. Does nothing for nothingToPaste.
+void ApplyPaste(const PastePlan& plan, std::map<int64_t, LineArray>& lines);
+
+}  // namespace ClipboardText
