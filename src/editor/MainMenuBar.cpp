@@ -1,0 +1,126 @@
+#include "MainMenuBar.h"
+
+#include "CommandDispatch.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+MainMenuBar& MainMenuBar::Instance()
+{
+    // Lives for the whole run and is never deleted: its menus are widgets,
+    // which must not be destroyed after the QApplication is gone.
+    static MainMenuBar* instance = new MainMenuBar;
+    return *instance;
+}
+
+MainMenuBar::MainMenuBar()
+{
+    setObjectName(QStringLiteral("MainMenuBar"));
+    BuildFileMenu();
+    BuildEditMenu();
+}
+
+void MainMenuBar::BuildFileMenu()
+{
+    fileMenu = AddMenu(QStringLiteral("FileMenu"), QStringLiteral("&File"));
+    AddItem(fileMenu, QStringLiteral("FileOpen"), QStringLiteral("Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    AddItem(fileMenu, QStringLiteral("FileClose"), QStringLiteral("Close"), QKeySequence(Qt::CTRL | Qt::Key_W));
+    AddSeparator(fileMenu, QStringLiteral("UntitledSeparator"));
+    AddItem(fileMenu, QStringLiteral("FileSave"), QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    AddSeparator(fileMenu, QStringLiteral("UntitledSeparator01"));
+    QAction* quit = AddItem(fileMenu, QStringLiteral("FileQuit"), QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+}
+
+void MainMenuBar::BuildEditMenu()
+{
+    editMenu = AddMenu(QStringLiteral("EditMenu"), QStringLiteral("&Edit"));
+    AddItem(editMenu, QStringLiteral("EditUndo"), QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    AddSeparator(editMenu, QStringLiteral("EditSeparator1"));
+    AddItem(editMenu, QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    AddItem(editMenu, QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    AddItem(editMenu, QStringLiteral("EditPaste"), QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    AddItem(editMenu, QStringLiteral("EditClear"), QStringLiteral("&Delete"), QKeySequence());
+    AddSeparator(editMenu, QStringLiteral("EditSeparator2"));
+    AddItem(editMenu, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
+}
+
+QMenu* MainMenuBar::AddMenu(const QString& name, const QString& text)
+{
+    // Parentless: the menus are shared by the bars of all windows and outlive each of them.
+    auto* menu = new QMenu(text);
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    items.insert(name, menu->menuAction());
+    // Items are enabled whenever their menu shows; then the focused control
+    // may adjust them (the timeline list's menu enabling).
+    connect(menu, &QMenu::aboutToShow, this, [menu] {
+        for (QAction* action : menu->actions())
+            action->setEnabled(true);
+        CommandDispatch::RunEnableHooks();
+    });
+    return menu;
+}
+
+QAction* MainMenuBar::AddItem(QMenu* menu, const QString& name, const QString& text, const QKeySequence& shortcut)
+{
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    // The action sits in the bar of every window; its shortcut works in
+    // whichever of them is active, and the dispatcher looks at that window.
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [this, name] { ItemChosen(name); });
+    menu->addAction(action);
+    items.insert(name, action);
+    return action;
+}
+
+QAction* MainMenuBar::AddSeparator(QMenu* menu, const QString& name)
+{
+    auto* action = new QAction(this);
+    action->setObjectName(name);
+    action->setSeparator(true);
+    menu->addAction(action);
+    items.insert(name, action);
+    return action;
+}
+
+QAction* MainMenuBar::Item(const QString& name) const
+{
+    return items.value(name, nullptr);
+}
+
+QMenuBar* MainMenuBar::CreateMenuBar(QWidget* parent)
+{
+    auto* bar = new QMenuBar(parent);
+    bar->setObjectName(QStringLiteral("MainMenuBar"));
+    bar->addMenu(fileMenu);
+    bar->addMenu(editMenu);
+    return bar;
+}
+
+void MainMenuBar::ItemChosen(const QString& name)
+{
+    if (CommandDispatch::Dispatch(name))
+        return;
+    if (name == QLatin1String("FileQuit"))
+        Quit();
+}
+
+bool MainMenuBar::Quit()
+{
+    QApplication::closeAllWindows();
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (w->isVisible() && w->isWindow() && !w->testAttribute(Qt::WA_DontShowOnScreen)
+            && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip
+            && w->windowType() != Qt::Desktop)
+            return false;
+    }
+    QCoreApplication::quit();
+    return true;
+}

@@ -1,0 +1,222 @@
+#include "PlayerStrip.h"
+
+#include <QAudioOutput>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMediaPlayer>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrl>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIconSize(QSize(16, 16));
+    return button;
+}
+
+}  // namespace
+
+PlayerStrip::PlayerStrip(QWidget* parent) : QWidget(parent)
+{
+    // The strip as a whole is the focus stop; its parts take no focus, so that
+    // no key typed while it has the focus is eaten by a button or slider.
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+
+    player = new QMediaPlayer(this);
+    audioOutput = new QAudioOutput(this);
+    player->setAudioOutput(audioOutput);
+
+    playButton = MakeButton(this, QStyle::SP_MediaPlay, tr("Play"));
+    backButton = MakeButton(this, QStyle::SP_MediaSeekBackward, tr("Step back"));
+    forwardButton = MakeButton(this, QStyle::SP_MediaSeekForward, tr("Step forward"));
+    backButton->setAutoRepeat(true);
+    forwardButton->setAutoRepeat(true);
+
+    positionSlider = new QSlider(Qt::Horizontal, this);
+    positionSlider->setFocusPolicy(Qt::NoFocus);
+    positionSlider->setRange(0, 0);
+
+    speakerButton = MakeButton(this, QStyle::SP_MediaVolume, tr("Mute"));
+    speakerButton->setCheckable(true);
+    volumeSlider = new QSlider(Qt::Horizontal, this);
+    volumeSlider->setFocusPolicy(Qt::NoFocus);
+    volumeSlider->setRange(0, 100);
+    volumeSlider->setValue(100);
+    volumeSlider->setFixedWidth(60);
+    volumeSlider->setToolTip(tr("Volume"));
+    audioOutput->setVolume(1.0f);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setSpacing(2);
+    layout->addWidget(playButton);
+    layout->addWidget(backButton);
+    layout->addWidget(forwardButton);
+    layout->addWidget(positionSlider, 1);
+    layout->addWidget(speakerButton);
+    layout->addWidget(volumeSlider);
+
+    connect(playButton, &QToolButton::clicked, this, &PlayerStrip::PlayPauseClicked);
+    connect(backButton, &QToolButton::clicked, this, [this] { Step(-StepSeconds); });
+    connect(forwardButton, &QToolButton::clicked, this, [this] { Step(StepSeconds); });
+    connect(positionSlider, &QSlider::sliderMoved, this, [this](int ms) { SetPosition(ms / 1000.0); });
+    connect(volumeSlider, &QSlider::valueChanged, this, [this](int value) { audioOutput->setVolume(value / 100.0f); });
+    connect(speakerButton, &QToolButton::toggled, this, [this](bool muted) {
+        audioOutput->setMuted(muted);
+        speakerButton->setIcon(style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+    });
+
+    connect(player, &QMediaPlayer::playbackStateChanged, this, &PlayerStrip::UpdateButtons);
+    connect(player, &QMediaPlayer::positionChanged, this, &PlayerStrip::UpdateSlider);
+    connect(player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
+        positionSlider->setRange(0, int(std::min<qint64>(ms, INT_MAX)));
+        if (ms > 0)
+            emit durationKnown(ms / 1000.0);
+    });
+    connect(player, &QMediaPlayer::mediaStatusChanged, this, &PlayerStrip::MediaStatusChanged);
+    connect(player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
+        if (error != QMediaPlayer::NoError)
+            Failed(text);
+    });
+
+    UpdateButtons();
+}
+
+PlayerStrip::~PlayerStrip()
+{
+    // Stop before the output goes, so the backend does not play into a dead sink.
+    player->stop();
+}
+
+bool PlayerStrip::SetMovie(const QString& audioPath)
+{
+    const QFileInfo info(audioPath);
+    if (audioPath.isEmpty() || !info.isFile() || !info.isReadable())
+        return false;
+    moviePath = info.absoluteFilePath();
+    failureReported = false;
+    openReported = false;
+    player->stop();
+    player->setSource(QUrl::fromLocalFile(moviePath));
+    UpdateButtons();
+    UpdateSlider();
+    return true;
+}
+
+bool PlayerStrip::ShareMovie(const PlayerStrip* other)
+{
+    if (!other || other == this)
+        return false;
+    if (other->Movie() == moviePath && !moviePath.isEmpty())
+        return true;
+    return SetMovie(other->Movie());
+}
+
+double PlayerStrip::Position() const
+{
+    return player->position() / 1000.0;
+}
+
+void PlayerStrip::SetPosition(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return;
+    const double duration = Duration();
+    seconds = std::max(0.0, seconds);
+    if (duration > 0)
+        seconds = std::min(seconds, duration);
+    player->setPosition(qint64(std::llround(seconds * 1000.0)));
+    UpdateSlider();
+}
+
+double PlayerStrip::Duration() const
+{
+    return std::max<qint64>(0, player->duration()) / 1000.0;
+}
+
+bool PlayerStrip::IsPlaying() const
+{
+    return player->playbackState() == QMediaPlayer::PlayingState;
+}
+
+void PlayerStrip::Play()
+{
+    if (!moviePath.isEmpty())
+        player->play();
+}
+
+void PlayerStrip::Pause()
+{
+    player->pause();
+}
+
+void PlayerStrip::PlayPauseClicked()
+{
+    if (IsPlaying())
+        Pause();
+    else
+        Play();
+}
+
+void PlayerStrip::Step(double seconds)
+{
+    SetPosition(Position() + seconds);
+}
+
+void PlayerStrip::UpdateButtons()
+{
+    const bool playing = IsPlaying();
+    playButton->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    playButton->setToolTip(playing ? tr("Pause") : tr("Play"));
+    const bool hasMovie = !moviePath.isEmpty();
+    playButton->setEnabled(hasMovie);
+    backButton->setEnabled(hasMovie);
+    forwardButton->setEnabled(hasMovie);
+    positionSlider->setEnabled(hasMovie);
+}
+
+void PlayerStrip::UpdateSlider()
+{
+    if (positionSlider->isSliderDown())
+        return;
+    const QSignalBlocker block(positionSlider);
+    positionSlider->setValue(int(std::min<qint64>(player->position(), INT_MAX)));
+}
+
+void PlayerStrip::MediaStatusChanged()
+{
+    switch (player->mediaStatus()) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferedMedia:
+        if (!openReported) {
+            openReported = true;
+            emit opened();
+        }
+        break;
+    case QMediaPlayer::InvalidMedia:
+        Failed(player->errorString());
+        break;
+    default:
+        break;
+    }
+}
+
+void PlayerStrip::Failed(const QString& reason)
+{
+    if (failureReported)
+        return;
+    failureReported = true;
+    emit loadFailed(reason.isEmpty() ? tr("The file holds no audio that can be played.") : reason);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// A compact audio player strip: play/pause, step back and forward, a position
+// slider and a volume control, over QMediaPlayer + QAudioOutput.
+//
+// Positions and durations are seconds. Position() asks the media player
+// directly, so it is cheap enough to poll every few milliseconds and is never
+// older than the last seek. Each strip owns its own QMediaPlayer; two strips
+// "share" a movie by opening the same file (ShareMovie), each then keeping its
+// own play position.
+//
+// The strip takes keyboard focus but consumes no key: keys typed while it has
+// the focus go on to its window.
+#include <QString>
+#include <QWidget>
+
+class QAudioOutput;
+class QMediaPlayer;
+class QSlider;
+class QToolButton;
+
+class PlayerStrip : public QWidget {
+    Q_OBJECT
+public:
+    // How far one press of a step button moves the position.
+    static constexpr double StepSeconds = 1.0;
+
+    explicit PlayerStrip(QWidget* parent = nullptr);
+    ~PlayerStrip() override;
+
+    // Opens the audio file, paused at its start. False (and nothing changed)
+    // when the file does not exist or cannot be read; decoding problems found
+    // later are reported through loadFailed().
+    bool SetMovie(const QString& audioPath);
+    // The opened file's path, empty when none.
+    QString Movie() const { return moviePath; }
+    // Opens the other strip's file in this strip (each keeps its own position).
+    bool ShareMovie(const PlayerStrip* other);
+
+    double Position() const;
+    // Moves the play position, playing or paused; clamped to [0, Duration()]
+    // (only from below while the duration is still unknown); NaN and
+    // infinities are ignored.
+    void SetPosition(double seconds);
+    // The length of the opened audio; 0 until known.
+    double Duration() const;
+    bool IsPlaying() const;
+
+    void Play();
+    void Pause();
+
+    // The underlying player, for whoever needs more than the above.
+    QMediaPlayer* MediaPlayer() const { return player; }
+
+signals:
+    // The media has been opened and can play.
+    void opened();
+    void durationKnown(double seconds);
+    void loadFailed(const QString& reason);
+
+private:
+    void PlayPauseClicked();
+    void Step(double seconds);
+    void UpdateButtons();
+    void UpdateSlider();
+    void MediaStatusChanged();
+    void Failed(const QString& reason);
+
+    QMediaPlayer* player = nullptr;
+    QAudioOutput* audioOutput = nullptr;
+    QToolButton* playButton = nullptr;
+    QToolButton* backButton = nullptr;
+    QToolButton* forwardButton = nullptr;
+    QSlider* positionSlider = nullptr;
+    QToolButton* speakerButton = nullptr;
+    QSlider* volumeSlider = nullptr;
+    QString moviePath;
+    bool failureReported = false;
+    bool openReported = false;
+};
