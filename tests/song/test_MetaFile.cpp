@@ -1,0 +1,116 @@
+#include "MetaFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "SongFiles.h"
+#include "SongFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Expected {
+    bool beatTimes;              // a TempoBeatTimes, else a TempoBPM
+    double bpm;                  // TempoBPM only
+    double offset;               // TempoBPM only (checked when bpm is not 0)
+    std::vector<double> times;   // TempoBeatTimes only
+    const char* label;           // nullptr: no bpm line
+};
+
+void Check(const std::string& text, const Expected& e)
+{
+    SCOPED_TRACE(testing::PrintToString(text));
+    const MetaInfo info = ParseMetaText(text);
+    ASSERT_NE(info.tempo, nullptr);
+    EXPECT_EQ(info.hasBpmText, e.label != nullptr);
+    EXPECT_EQ(info.bpmText, e.label ? e.label : "");
+    if (e.beatTimes) {
+        const auto* tempo = dynamic_cast<const TempoBeatTimes*>(info.tempo.get());
+        ASSERT_NE(tempo, nullptr) << "expected a beat-time table";
+        for (size_t k = 0; k < e.times.size(); ++k)
+            EXPECT_EQ(tempo->TimeForBeat(static_cast<double>(k)), e.times[k]) << "beat " << k;
+        // Exactly that many entries.
+        EXPECT_THROW(tempo->TimeForBeat(static_cast<double>(e.times.size())), std::out_of_range);
+    } else {
+        const auto* tempo = dynamic_cast<const TempoBPM*>(info.tempo.get());
+        ASSERT_NE(tempo, nullptr) << "expected a constant tempo";
+        EXPECT_EQ(tempo->BeatPerSec, e.bpm / 60.0);
+        if (e.bpm != 0.0) {
+            EXPECT_DOUBLE_EQ(tempo->TimeForBeat(0.0), e.offset);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(MetaFile, EntriesGiveTheTempoMapAndTheBpmLabel)
+{
+    const struct { std::string text; Expected expected; } cases[] = {
+        // A table wins over bpm; the label still shows the bpm text.
+        {"bpm: 120\nbeatTimes: {0.5; 1.0; 1.5}\n", {true, 0, 0, {0.5, 1.0, 1.5}, "120"}},
+        {"bpm: 128 // fast\n", {false, 128, 0, {}, "128"}},
+        {"bpm:140:5\n", {false, 140, 0, {}, "140"}},
+        {"   \tbpm: 90  \nbeatOffset: 0.15 // measured\n", {false, 90, 0.15, {}, "90"}},
+        {"bpm : 100\nbeatOffset : 2\n", {false, 0, 0, {}, nullptr}},  // blank before the colon: no entry
+        {"BPM: 150\nBEATOFFSET: -0.25\n", {false, 150, -0.25, {}, "150"}},
+        {"bpm: 100\nbpm: 120\n", {false, 120, 0, {}, "120"}},
+        {"bpm: fast\n", {false, 0, 0, {}, "fast"}},
+        {"bpm:\n", {false, 0, 0, {}, ""}},
+        {"// bpm: 100\ntitle: x\nstartOnMeasure: 3\n", {false, 0, 0, {}, nullptr}},
+        {"bpm: 100\r\nbeatOffset: 1\rtitle: a", {false, 100, 1, {}, "100"}},
+        // The table keeps "//" and colons; each piece's number is read from its start.
+        {"beatTimes: 0.5;1;1.5 // note\n", {true, 0, 0, {0.5, 1, 1.5}, nullptr}},
+        {"beatTimes:   1;  2;   3:00\n", {true, 0, 0, {1, 2, 3}, nullptr}},
+        {"beatTimes: {0.5; 1.0; 1.5}\nbeatTimes: 2;3\n", {true, 0, 0, {2, 3}, nullptr}},
+        // Nothing after the colon: no table, so the constant tempo.
+        {"bpm: 60\nbeatTimes:   \n", {false, 60, 0, {}, "60"}},
+        // Only braces: a table, but an empty one.
+        {"beatTimes: {}\n", {true, 0, 0, {}, nullptr}},
+        {"", {false, 0, 0, {}, nullptr}},
+        {MetafileTemplate, {false, 140, 0.15, {}, "140"}},
+    };
+    for (const auto& c : cases)
+        Check(c.text, c.expected);
+}
+
+TEST(MetaFile, AnEmptyTableMapsEveryTimeToBeforeTheSong)
+{
+    const MetaInfo info = ParseMetaText("beatTimes: {}\n");
+    EXPECT_EQ(info.tempo->BeatForTime(12.0), -1.0);
+}
+
+TEST(MetaFile, ReadingFromDisk)
+{
+    std::random_device random;
+    const fs::path dir = fs::temp_directory_path() /
+                         ("korvane-metafile-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+    fs::create_directories(dir);
+
+    // No file: no tempo map, and no error.
+    EXPECT_EQ(ReadMetaFile(dir / "none-meta.txt").tempo, nullptr);
+
+    // A byte-order mark does not hide the first entry.
+    {
+        std::ofstream out(dir / "song-meta.txt", std::ios::binary);
+        out << "\xEF\xBB\xBF" "bpm: 96\r\n";
+    }
+    const MetaInfo info = ReadMetaFile(dir / "song-meta.txt");
+    ASSERT_NE(info.tempo, nullptr);
+    EXPECT_EQ(info.bpmText, "96");
+
+    // Exists but cannot be read: an error naming the file.
+    const fs::path folder = dir / "other-meta.txt";
+    fs::create_directory(folder);
+    try {
+        ReadMetaFile(folder);
+        ADD_FAILURE() << "read a folder as a metafile";
+    } catch (const SongFileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot read \"" + folder.string() + "\": Is a directory");
+    }
+    fs::remove_all(dir);
+}
