@@ -1,0 +1,210 @@
+#include "CommandDispatch.h"
+#include "MainMenuBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// A window with its own bar over the shared menus, a focusable field, and a
+// close event that may refuse (the close prompt's Cancel).
+class Window : public QMainWindow {
+public:
+    Window()
+    {
+        setMenuBar(MainMenuBar::Instance().CreateMenuBar(this));
+        field = new QLineEdit(this);
+        setCentralWidget(field);
+    }
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closeRequests;
+        if (refuseClose)
+            event->ignore();
+        else
+            event->accept();
+    }
+    QLineEdit* field;
+    bool refuseClose = false;
+    int closeRequests = 0;
+};
+
+void Activate(QWidget* w)
+{
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+}  // namespace
+
+class TestMainMenuBar : public QObject {
+    Q_OBJECT
+private slots:
+    void oneSharedInstance();
+    void menuTree();
+    void everyBarShowsTheSameActions();
+    void shortcutReachesTheActiveWindow();
+    void chosenItemIsDispatchedByName();
+    void showingAMenuEnablesItsItemsAndRunsTheHook();
+    void quitClosesEveryWindowUnlessOneRefuses();
+};
+
+void TestMainMenuBar::oneSharedInstance()
+{
+    QCOMPARE(&MainMenuBar::Instance(), &MainMenuBar::Instance());
+    QVERIFY(MainMenuBar::Instance().Item("NoSuchItem") == nullptr);
+}
+
+void TestMainMenuBar::menuTree()
+{
+    struct Row {
+        const char* name;
+        const char* text;  // "-" for a separator
+        QKeySequence shortcut;
+    };
+    const QList<Row> file = {
+        {"FileOpen", "Open...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"FileClose", "Close", QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {"UntitledSeparator", "-", {}},
+        {"FileSave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"UntitledSeparator01", "-", {}},
+        {"FileQuit", "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    };
+    const QList<Row> edit = {
+        {"EditUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"EditSeparator1", "-", {}},
+        {"EditCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {"EditCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {"EditPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {"EditClear", "&Delete", {}},
+        {"EditSeparator2", "-", {}},
+        {"EditSelectAll", "Select &All", QKeySequence(Qt::CTRL | Qt::Key_A)},
+    };
+    MainMenuBar& bar = MainMenuBar::Instance();
+    auto check = [&](QMenu* menu, const char* menuName, const char* menuText, const QList<Row>& rows) {
+        QVERIFY(menu);
+        QCOMPARE(menu->title(), QString(menuText));
+        QCOMPARE(menu->menuAction()->objectName(), QString(menuName));
+        QCOMPARE(bar.Item(menuName), menu->menuAction());
+        const QList<QAction*> actions = menu->actions();
+        QCOMPARE(actions.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            QAction* a = actions[i];
+            const Row& row = rows[i];
+            QCOMPARE(a->objectName(), QString(row.name));
+            QCOMPARE(bar.Item(row.name), a);
+            QCOMPARE(a->isSeparator(), QString(row.text) == "-");
+            if (!a->isSeparator())
+                QCOMPARE(a->text(), QString(row.text));
+            QCOMPARE(a->shortcut(), row.shortcut);
+            QVERIFY(a->isVisible());
+        }
+    };
+    check(bar.FileMenu(), "FileMenu", "&File", file);
+    check(bar.EditMenu(), "EditMenu", "&Edit", edit);
+    QCOMPARE(bar.Item("FileQuit")->menuRole(), QAction::QuitRole);
+}
+
+void TestMainMenuBar::everyBarShowsTheSameActions()
+{
+    Window a, b;
+    const QList<QAction*> expected = {MainMenuBar::Instance().FileMenu()->menuAction(),
+                                      MainMenuBar::Instance().EditMenu()->menuAction()};
+    QCOMPARE(a.menuBar()->actions(), expected);
+    QCOMPARE(b.menuBar()->actions(), expected);
+    QVERIFY(a.menuBar() != b.menuBar());
+    QCOMPARE(a.menuBar()->actions()[1]->menu()->actions(), b.menuBar()->actions()[1]->menu()->actions());
+}
+
+void TestMainMenuBar::shortcutReachesTheActiveWindow()
+{
+    Window a, b;
+    QStringList calls;
+    CommandDispatch::RegisterWindow(&a, "FileSave", [&] { return calls << "a", true; });
+    CommandDispatch::RegisterWindow(&b, "FileSave", [&] { return calls << "b", true; });
+
+    Activate(&a);
+    Activate(&b);
+    QTest::keyClick(b.field, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(calls, QStringList{"b"});
+
+    Activate(&a);
+    QTest::keyClick(a.field, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(calls, (QStringList{"b", "a"}));
+
+    // Still works once another window's bar is gone.
+    {
+        Window c;
+        Activate(&c);
+    }
+    Activate(&b);
+    QTest::keyClick(b.field, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(calls, (QStringList{"b", "a", "b"}));
+}
+
+void TestMainMenuBar::chosenItemIsDispatchedByName()
+{
+    Window w;
+    QStringList calls;
+    CommandDispatch::RegisterControl(w.field, "EditCopy", [&] { return calls << "field copy", false; });
+    CommandDispatch::RegisterWindow(&w, "EditCopy", [&] { return calls << "window copy", true; });
+    CommandDispatch::RegisterApplication("FileOpen", [&] { return calls << "app open", true; });
+    Activate(&w);
+    w.field->setFocus();
+
+    MainMenuBar::Instance().Item("EditCopy")->trigger();
+    MainMenuBar::Instance().Item("FileOpen")->trigger();
+    // No handler of ours takes these; choosing them does nothing.
+    MainMenuBar::Instance().Item("EditUndo")->trigger();
+    MainMenuBar::Instance().Item("EditSelectAll")->trigger();
+    QCOMPARE(calls, (QStringList{"field copy", "window copy", "app open"}));
+}
+
+void TestMainMenuBar::showingAMenuEnablesItsItemsAndRunsTheHook()
+{
+    Window w;
+    Activate(&w);
+    w.field->setFocus();
+    QMenu* edit = MainMenuBar::Instance().EditMenu();
+    QAction* cut = MainMenuBar::Instance().Item("EditCut");
+    QAction* paste = MainMenuBar::Instance().Item("EditPaste");
+    cut->setEnabled(false);
+    paste->setEnabled(false);
+    bool cutEnabledInHook = false;
+    CommandDispatch::RegisterEnableHook(w.field, [&] { cutEnabledInHook = cut->isEnabled(); });
+
+    emit edit->aboutToShow();
+    QVERIFY(cutEnabledInHook);  // the hook runs after the items were enabled
+    QVERIFY(cut->isEnabled());
+    QVERIFY(paste->isEnabled());
+}
+
+void TestMainMenuBar::quitClosesEveryWindowUnlessOneRefuses()
+{
+    auto a = std::make_unique<Window>();
+    auto b = std::make_unique<Window>();
+    Activate(a.get());
+    Activate(b.get());
+
+    b->refuseClose = true;
+    QVERIFY(!MainMenuBar::Quit());
+    QVERIFY(b->isVisible());
+    QCOMPARE(b->closeRequests, 1);
+
+    b->refuseClose = false;
+    MainMenuBar::Instance().Item("FileQuit")->trigger();
+    QVERIFY(!a->isVisible());
+    QVERIFY(!b->isVisible());
+    QCOMPARE(b->closeRequests, 2);
+}
+
+QTEST_MAIN(TestMainMenuBar)
+#include "tst_MainMenuBar.moc"
