@@ -17,6 +17,11 @@ double Tempo::TimeForBeat(double) const
     return 0.0;
 }
 
+double Tempo::TimeForBeatWithin(double beat) const
+{
+    return TimeForBeat(beat);
+}
+
 TempoBPM::TempoBPM(double bpm, double beatOffset)
     : BeatPerSec(bpm / 60.0), BeatOffset(beatOffset), BPM(bpm), SecPerBeat(60.0 / bpm)
 {
@@ -50,6 +55,16 @@ double TempoBeatTimes::TimeForBeat(double beat) const
     if (f > 0)
         r = r + (BeatTimes[k + 1] - r) * f;
     return r;
+}
+
+double TempoBeatTimes::TimeForBeatWithin(double beat) const
+{
+    if (BeatTimes.empty())
+        return 0.0;
+    const double last = static_cast<double>(BeatTimes.size()) - 1.0;
+    if (!(beat >= 0.0))
+        beat = 0.0;  // also NaN
+    return TimeForBeat(beat > last ? last : beat);
 }
 
 double TempoBeatTimes::BeatForTime(double seconds) const

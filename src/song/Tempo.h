@@ -9,6 +9,9 @@ public:
     virtual double BeatForTime(double seconds) const;
     // May throw std::out_of_range for a beat the map does not cover.
     virtual double TimeForBeat(double beat) const;
+    // TimeForBeat of the nearest beat that the map covers: a row beyond a
+    // beat-time table moves the player to the table's end instead of failing.
+    virtual double TimeForBeatWithin(double beat) const;
 
 protected:
     Tempo() = default;
@@ -37,6 +40,8 @@ public:
     double BeatForTime(double seconds) const override;
     // Throws std::out_of_range below beat 0, past the last entry, or on an empty table.
     double TimeForBeat(double beat) const override;
+    // 0 for an empty table.
+    double TimeForBeatWithin(double beat) const override;
 
 private:
     std::vector<double> BeatTimes;

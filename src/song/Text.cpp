@@ -125,7 +125,9 @@ double Val(const std::string& text)
         for (char& c : slice)
             if (c == '.')
                 c = point;
-    return std::strtod(slice.c_str(), nullptr);
+    const double value = std::strtod(slice.c_str(), nullptr);
+    // A number too large for a double is no usable number: read it as none.
+    return std::isfinite(value) ? value : 0.0;
 }
 
 int64_t Round(double value)

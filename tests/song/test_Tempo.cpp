@@ -80,3 +80,14 @@ TEST(TempoBeatTimes, EntryTimesGiveExactlyTheirIndexAndNeverFallBelow)
     const TempoBeatTimes repeated({0.0, 1.0, 1.0, 2.0});
     EXPECT_EQ(repeated.BeatForTime(1.0), 1.0);
 }
+
+TEST(TempoBeatTimes, TimeWithinTheTableClampsToItsEnds)
+{
+    const TempoBeatTimes table({0.5, 1.0, 1.5, 2.5});
+    EXPECT_DOUBLE_EQ(table.TimeForBeatWithin(2.5), 2.0);
+    EXPECT_DOUBLE_EQ(table.TimeForBeatWithin(3.5), 2.5);
+    EXPECT_DOUBLE_EQ(table.TimeForBeatWithin(-0.5), 0.5);
+    EXPECT_DOUBLE_EQ(table.TimeForBeatWithin(std::nan("")), 0.5);
+    EXPECT_DOUBLE_EQ(TempoBeatTimes({}).TimeForBeatWithin(1.0), 0.0);
+    EXPECT_DOUBLE_EQ(TempoBPM(120, 0.5).TimeForBeatWithin(4.0), 2.5);
+}

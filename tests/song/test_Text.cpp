@@ -17,7 +17,7 @@ TEST(Text, NumberAtStartOfText)
 {
     const struct { const char* text; double value; } cases[] = {
         {"  12.5abc", 12.5}, {"-3", -3.0}, {"+4.", 4.0}, {".5", 0.5}, {"1e3x", 1000.0},
-        {"2e", 2.0}, {"abc", 0.0}, {"", 0.0}, {"-", 0.0}, {"\t7;8", 7.0}, {"1.33", 1.33},
+        {"2e", 2.0}, {"abc", 0.0}, {"", 0.0}, {"-", 0.0}, {"\t7;8", 7.0}, {"1.33", 1.33}, {"1e999", 0.0},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(Text::Val(c.text), c.value) << c.text;

@@ -1,0 +1,196 @@
+#pragma once
+// The editor window: one per opened song. It owns the song model (lines,
+// tempo map, beat file, unsaved-changes flag), the editing state and its
+// controls, and handles every control event in a method named after the
+// control and the event.
+#include <QMainWindow>
+#include <functional>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "BeatFile.h"
+#include "Follower.h"
+#include "LineArray.h"
+#include "Tempo.h"
+
+class AnchoredLayout;
+class Canvas;
+class CustomClipListbox;
+class MouseLabel;
+class PlayerStrip;
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPainter;
+class QTimer;
+class QToolButton;
+class TargetButton;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Loads the chosen audio file, its metafile and its beat file. When the
+    // song cannot be loaded the user is told why and the window closes.
+    void LoadSong(const QString& audioFile);
+
+    // Controls, reached by name (and index for the control arrays).
+    QLabel* LabelTxt(int index) const { return mLabelTxt.at(index); }
+    CustomClipListbox* TimelineLst() const { return mTimelineLst; }
+    QTimer* PlayerPosTimer() const { return mPlayerPosTimer; }
+    QFrame* PlayerPosBackground() const { return mPlayerPosBackground; }
+    MouseLabel* PlayerPosTxt() const { return mPlayerPosTxt; }
+    QTimer* LoadTimer() const { return mLoadTimer; }
+    TargetButton* TargetBtn(int index) const { return mTargetBtn.at(index); }
+    QLineEdit* CommentFld() const { return mCommentFld; }
+    QLabel* Label1() const { return mLabel1; }
+    QToolButton* DifficultyBtn(int index) const { return mDifficultyBtn.at(index); }
+    QToolButton* BPMBtn() const { return mBPMBtn; }
+    QCheckBox* TargetSoundsChk() const { return mTargetSoundsChk; }
+    QCheckBox* MetronomeChk() const { return mMetronomeChk; }
+    QLabel* BPMTxt() const { return mBPMTxt; }
+    PlayerStrip* MoviePlayer1() const { return mMoviePlayer1; }
+    Canvas* IntensityGraph() const { return mIntensityGraph; }
+    QWidget* Client() const { return mClient; }
+
+    // The menu items of the window's bar, by name.
+    QAction* EditCut() const;
+    QAction* EditCopy() const;
+    QAction* EditClear() const;
+
+    // The song model and editing state, read by tests and the playback aids.
+    const SongLines& Lines() const { return lines; }
+    SongLines& Lines() { return lines; }
+    const Tempo* SongTempo() const { return mTempo.get(); }
+    const std::filesystem::path& BeatsFile() const { return beatsFile; }
+    bool Modified() const { return modified; }
+    const std::string& DifficultyLevels() const { return difficultyLevels; }
+    LineArray* SelectedLines() const { return selectedLines; }
+    int64_t PlayerPosLine() const { return playerPosLine; }
+    bool TimelineBuilt() const { return mTimelineBuilt; }
+
+    // Plays a cue sound; tests put a recorder here. Empty: the shared sounds.
+    std::function<void(CueSound cue, bool stopFirst)> CuePlayer;
+
+    // Event handlers.
+    bool TimelineLst_CellTextPaint(QPainter& g, int row, int column, int x, int y);
+    bool TimelineLst_CellBackgroundPaint(QPainter& g, int row, int column);
+    void TimelineLst_Change();
+    bool TimelineLst_HeaderPressed(int column);
+    bool TimelineLst_ConstructContextualMenu(QMenu& base, int x, int y);
+    bool TimelineLst_ContextualMenuAction(QAction* item);
+    bool TimelineLst_KeyDown(const QString& key);
+    void TimelineLst_EnableMenuItems();
+    bool TimelineLst_Copy();
+    void TimelineLst_ClearSelectedRows();
+    bool TimelineLst_Paste();
+    void PlayerPosTimer_Action();
+    bool PlayerPosTxt_MouseDown(int x, int y);
+    void PlayerPosTxt_MouseDrag(int x, int y);
+    void PlayerPosTxt_MouseUp(int x, int y);
+    void LoadTimer_Action();
+    void TargetBtn_Changed(TargetButton* cell);
+    void TargetBtn_Open(TargetButton* cell);
+    void CommentFld_TextChange();
+    void DifficultyBtn_Action(QToolButton* toggle);
+    void BPMBtn_Action();
+    void MoviePlayer1_Open();
+    void IntensityGraph_Paint(QPainter& g);
+    void IntensityGraph_MouseMove(int x, int y);
+
+    // Menu handlers of the window.
+    bool _EditClear_Action();
+    bool _EditCopy_Action();
+    bool _EditCut_Action();
+    bool _EditPaste_Action();
+    bool _FileClose_Action();
+    bool _FileSave_Action();
+
+    // True keeps the window open (the close prompt).
+    bool Event_CancelClose(bool appQuitting);
+
+    // Commands, also called by tests.
+    void ClearBeats();
+    void CopyBeats();
+    void PasteBeats();
+    // Writes the beat file; on failure the user is told which file and why,
+    // the changes stay, and false is returned.
+    bool DoSave();
+    void ReloadTimeline();
+    void EnsureSublines(int64_t row, std::initializer_list<int64_t> wanted);
+    int64_t RowForBeat100(int64_t key) const;
+    std::string CurLevelsString() const;
+    bool MatchesDiffSelection(const std::string& levels) const;
+    void UpdateDifficultyLevels();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Layout();
+    void CreateControls();
+    void AddMenuHandlers();
+    void Event_Open();
+
+    void LoadMeta(const std::filesystem::path& metaFile);
+    void LoadBeats(const std::filesystem::path& beatFile);
+    void SaveBeats(const std::filesystem::path& beatFile);
+    void FailLoad(const QString& message);
+    void SetRow(int64_t row, double beat);
+    void SelectLinesForEditing(LineArray* la);
+    void UpdateComment(const std::string& comment);
+    void DrawLinesInList(QPainter& g, const LineArray& la, bool selected);
+    void PlayCue(CueSound cue, bool stopFirst);
+
+    // The song model.
+    SongLines lines;
+    std::unique_ptr<Tempo> mTempo;
+    std::filesystem::path beatsFile;
+    bool modified = false;
+
+    // The editing state.
+    std::string difficultyLevels;
+    bool mInternalChange = false;
+    int64_t playerPosLine = 0;
+    LineArray* selectedLines = nullptr;
+
+    // The timeline is built once both the load timer has fired and the
+    // player knows the song's duration, whichever comes last.
+    bool mLoadTimerFired = false;
+    bool mDurationKnown = false;
+    bool mTimelineBuilt = false;
+    bool mLoadFailed = false;
+
+    QWidget* mClient = nullptr;
+    AnchoredLayout* mLayout = nullptr;
+    QMenuBar* mMenuBar = nullptr;
+
+    std::array<QLabel*, 2> mLabelTxt{};
+    CustomClipListbox* mTimelineLst = nullptr;
+    QTimer* mPlayerPosTimer = nullptr;
+    QFrame* mPlayerPosBackground = nullptr;
+    MouseLabel* mPlayerPosTxt = nullptr;
+    QTimer* mLoadTimer = nullptr;
+    std::array<TargetButton*, 15> mTargetBtn{};
+    QLineEdit* mCommentFld = nullptr;
+    QLabel* mLabel1 = nullptr;
+    std::array<QToolButton*, 4> mDifficultyBtn{};
+    QToolButton* mBPMBtn = nullptr;
+    QCheckBox* mTargetSoundsChk = nullptr;
+    QCheckBox* mMetronomeChk = nullptr;
+    QLabel* mBPMTxt = nullptr;
+    PlayerStrip* mMoviePlayer1 = nullptr;
+    Canvas* mIntensityGraph = nullptr;
+
+    PositionSmoother mSmoother;
+};

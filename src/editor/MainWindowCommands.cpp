@@ -1,0 +1,259 @@
+// Cut, Copy, Paste and Delete on ranges of beats, the list's contextual menu
+// and keys, the window's menu commands, the close prompt and the painting of
+// the timeline's own cells.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+
+#include "ClipboardText.h"
+#include "CustomClipListbox.h"
+#include "MainWindow.h"
+#include "SimpleControls.h"
+#include "StringUtils.h"
+#include "TimelinePainting.h"
+#include "Text.h"
+#include "TimelinePlan.h"
+
+// ---- painting of the list's cells
+
+bool MainWindow::TimelineLst_CellTextPaint(QPainter& g, int row, int column, int, int)
+{
+    if (column == 1) {
+        if (BeatTextIsSubdivision(mTimelineLst->Cell(row, 1)))
+            g.setPen(SubdivisionBeatColor());
+        return false;
+    }
+    if (column == 2) {
+        if (LineArray* la = mTimelineLst->CellTag(row, 2))
+            DrawLinesInList(g, *la, mTimelineLst->Selected(row));
+        return true;
+    }
+    return false;
+}
+
+bool MainWindow::TimelineLst_CellBackgroundPaint(QPainter& g, int row, int)
+{
+    if (row > 0 && row < mTimelineLst->ListCount()
+        && RowStartsMeasure(mTimelineLst->Cell(row, 0), mTimelineLst->Cell(row - 1, 0), row))
+        g.drawLine(0, 0, mTimelineLst->CellWidth(), 0);
+    return false;
+}
+
+void MainWindow::DrawLinesInList(QPainter& g, const LineArray& la, bool selected)
+{
+    ::DrawLinesInList(g, la, selected, difficultyLevels);
+}
+
+// ---- the three commands
+
+void MainWindow::ClearBeats()
+{
+    const int first = mTimelineLst->ListIndex();
+    if (first < 0)
+        return;
+    const std::string levels = CurLevelsString();
+    const int count = mTimelineLst->ListCount();
+    for (int row = first; row < count; ++row) {
+        if (!mTimelineLst->Selected(row))
+            continue;
+        if (LineArray* la = mTimelineLst->CellTag(row, 2)) {
+            la->RemoveAllForLevels(levels);
+            mTimelineLst->InvalidateCell(row, 2);
+        }
+    }
+    modified = true;
+    mIntensityGraph->update();
+}
+
+void MainWindow::CopyBeats()
+{
+    const int first = mTimelineLst->ListIndex();
+    if (first < 0)
+        return;
+    std::vector<CopyRow> rows;
+    const int count = mTimelineLst->ListCount();
+    for (int row = first; row < count; ++row)
+        if (mTimelineLst->Selected(row))
+            rows.push_back(CopyRow{mTimelineLst->RowTag(row), mTimelineLst->CellTag(row, 2)});
+    const std::string text = ClipboardText::Copy(rows);
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+void MainWindow::PasteBeats()
+{
+    const std::string text = QGuiApplication::clipboard()->text().toStdString();
+    if (ClipboardText::SplitLines(text).empty()) {
+        QApplication::beep();
+        return;
+    }
+    if (mTimelineLst->ListCount() == 0)
+        return;
+    const int first = mTimelineLst->ListIndex();
+    const int64_t target = mTimelineLst->RowTag(first < 0 ? 0 : first);
+    const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, target, difficultyLevels);
+    ClipboardText::ApplyPaste(plan, lines);
+
+    const int scroll = mTimelineLst->ScrollPosition();
+    ReloadTimeline();
+    mTimelineLst->SetListIndex(-1);
+    const int64_t from = RowForBeat100(plan.target);
+    const int64_t to = RowForBeat100(plan.end);
+    if (from >= 0 && to >= 0)
+        for (int64_t row = from; row <= to; ++row)
+            mTimelineLst->SetSelected(static_cast<int>(row), true);
+    mTimelineLst->SetScrollPosition(scroll);
+    modified = true;
+}
+
+// ---- the list's events
+
+bool MainWindow::TimelineLst_Copy()
+{
+    CopyBeats();
+    return true;
+}
+
+void MainWindow::TimelineLst_ClearSelectedRows()
+{
+    ClearBeats();
+}
+
+bool MainWindow::TimelineLst_Paste()
+{
+    PasteBeats();
+    return true;
+}
+
+bool MainWindow::TimelineLst_ConstructContextualMenu(QMenu& base, int, int)
+{
+    if (mTimelineLst->ListIndex() < 0)
+        return false;
+    base.addAction(QStringLiteral("Cut"));
+    base.addAction(QStringLiteral("Copy"));
+    base.addAction(QStringLiteral("Clear"));
+    base.addSeparator();
+    base.addAction(QStringLiteral("Eigth Note (1/2 Beat)"));
+    base.addAction(QStringLiteral("Triplets (1/3 Beat)"));
+    base.addAction(QStringLiteral("16th Notes (1/4 Beat)"));
+    return true;
+}
+
+bool MainWindow::TimelineLst_ContextualMenuAction(QAction* item)
+{
+    const std::string text = item->text().toStdString();
+    if (Text::Equal(text, "Cut")) {
+        CopyBeats();
+        ClearBeats();
+        return true;
+    }
+    if (Text::Equal(text, "Copy")) {
+        CopyBeats();
+        return true;
+    }
+    if (Text::Equal(text, "Clear")) {
+        ClearBeats();
+        return true;
+    }
+    const int first = mTimelineLst->ListIndex();
+    if (first < 0)
+        return false;
+    CustomClipListbox* list = mTimelineLst;
+    const int64_t n = TimelinePlan::WholeBeatRowAtOrAbove(
+        first, [list](int64_t i) { return list->RowTag(static_cast<int>(i)); });
+    const int64_t e = list->RowTag(static_cast<int>(n));
+    const std::vector<int64_t> keys = TimelinePlan::SubdivisionKeys(text, e);
+    if (keys.size() == 1)
+        EnsureSublines(n, {keys[0]});
+    else if (keys.size() == 2)
+        EnsureSublines(n, {keys[0], keys[1]});
+    else if (keys.size() == 3)
+        EnsureSublines(n, {keys[0], keys[1], keys[2]});
+    return false;
+}
+
+bool MainWindow::TimelineLst_KeyDown(const QString& key)
+{
+    if (key == QStringLiteral("\b") || key == QString(QChar(127))) {
+        ClearBeats();
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::TimelineLst_EnableMenuItems()
+{
+    if (focusWidget() == mTimelineLst && mTimelineLst->ListIndex() >= 0) {
+        EditCut()->setEnabled(true);
+        EditCopy()->setEnabled(true);
+        EditClear()->setEnabled(true);
+    }
+}
+
+// ---- the window's menu handlers
+
+bool MainWindow::_EditClear_Action()
+{
+    ClearBeats();
+    return true;
+}
+
+bool MainWindow::_EditCopy_Action()
+{
+    CopyBeats();
+    return true;
+}
+
+bool MainWindow::_EditCut_Action()
+{
+    CopyBeats();
+    ClearBeats();
+    return true;
+}
+
+bool MainWindow::_EditPaste_Action()
+{
+    PasteBeats();
+    return true;
+}
+
+bool MainWindow::_FileClose_Action()
+{
+    close();
+    return true;
+}
+
+bool MainWindow::_FileSave_Action()
+{
+    DoSave();
+    return true;
+}
+
+// ---- the close prompt
+
+bool MainWindow::Event_CancelClose(bool)
+{
+    if (!modified)
+        return false;
+    QMessageBox prompt(this);
+    prompt.setWindowModality(Qt::WindowModal);
+    prompt.setText(QStringLiteral("Save changes to \"%1\"?").arg(QString::fromStdString(beatsFile.filename().string())));
+    prompt.setInformativeText(QStringLiteral("If you don't save, your changes will be lost."));
+    QPushButton* save = prompt.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+    QPushButton* cancel = prompt.addButton(QMessageBox::Cancel);
+    QPushButton* dontSave = prompt.addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
+    prompt.setDefaultButton(save);
+    prompt.setEscapeButton(cancel);
+    prompt.exec();
+    QAbstractButton* pressed = prompt.clickedButton();
+    if (pressed == save)
+        return !DoSave();  // a failed save keeps the window open with its changes
+    if (pressed == cancel)
+        return true;
+    if (pressed == dontSave)
+        return false;
+    return false;
+}

@@ -1,0 +1,210 @@
+// The timeline rows, and the edit panel joined to the selected row in both
+// directions.
+#include <QApplication>
+#include <QLineEdit>
+#include <QToolButton>
+#include <stdexcept>
+
+#include "CustomClipListbox.h"
+#include "MainWindow.h"
+#include "PlayerStrip.h"
+#include "SimpleControls.h"
+#include "StringUtils.h"
+#include "TargetButton.h"
+#include "TimelinePlan.h"
+
+namespace {
+TimelineRow toRow(const PlannedRow& planned)
+{
+    TimelineRow row;
+    row.key = planned.key;
+    row.measure = QString::fromStdString(planned.measure);
+    row.beat = QString::fromStdString(planned.beat);
+    row.targets = planned.lineArray;
+    row.targetsText = planned.lineArray ? QStringLiteral("x") : QString();
+    return row;
+}
+}  // namespace
+
+void MainWindow::LoadTimer_Action()
+{
+    mLoadTimerFired = true;
+    // The player reports the song's length a little after opening it; the
+    // rows are built from the real length, never from a length of 0.
+    if (mDurationKnown)
+        ReloadTimeline();
+}
+
+void MainWindow::ReloadTimeline()
+{
+    if (!mTempo)
+        throw std::logic_error("The timeline cannot be built: the song has no tempo map.");
+    const double lengthInBeats = mTempo->BeatForTime(mMoviePlayer1->Duration());
+    const std::vector<PlannedRow> planned = TimelinePlan::PlanRows(lengthInBeats, lines);
+    std::vector<TimelineRow> rows;
+    rows.reserve(planned.size());
+    for (const PlannedRow& p : planned)
+        rows.push_back(toRow(p));
+    // Rows are rewritten in place: each index keeps its selection state.
+    mTimelineLst->SetRows(std::move(rows), true);
+    mTimelineBuilt = true;
+    mIntensityGraph->update();
+}
+
+void MainWindow::SetRow(int64_t row, double beat)
+{
+    const int r = static_cast<int>(row);
+    if (r >= mTimelineLst->ListCount())
+        mTimelineLst->AddRow(QString(), QString());
+    PlannedRow planned = TimelinePlan::RowTexts(beat);
+    auto found = lines.find(planned.key);
+    planned.lineArray = found == lines.end() ? nullptr : &found->second;
+    const TimelineRow content = toRow(planned);
+    mTimelineLst->SetCell(r, 0, content.measure);
+    mTimelineLst->SetRowTag(r, content.key);
+    mTimelineLst->SetCell(r, 1, content.beat);
+    mTimelineLst->SetCell(r, 2, content.targetsText);
+    mTimelineLst->SetCellTag(r, 2, content.targets);
+}
+
+void MainWindow::EnsureSublines(int64_t row, std::initializer_list<int64_t> wanted)
+{
+    CustomClipListbox* list = mTimelineLst;
+    const auto edits = TimelinePlan::PlanEnsureSublines(
+        list->ListCount(), [list](int64_t i) { return list->RowTag(static_cast<int>(i)); }, row,
+        std::vector<int64_t>(wanted), lines);
+    for (const TimelinePlan::RowEdit& edit : edits) {
+        if (edit.kind == TimelinePlan::RowEdit::Kind::Insert) {
+            list->InsertRow(static_cast<int>(edit.row), QString(), QString());
+            SetRow(edit.row, static_cast<double>(edit.content.key) * 0.01);
+        } else {
+            list->RemoveRow(static_cast<int>(edit.row));
+        }
+    }
+}
+
+int64_t MainWindow::RowForBeat100(int64_t key) const
+{
+    const CustomClipListbox* list = mTimelineLst;
+    return TimelinePlan::RowForBeat100(
+        list->ListCount(), [list](int64_t i) { return list->RowTag(static_cast<int>(i)); }, key);
+}
+
+void MainWindow::TimelineLst_Change()
+{
+    const int r = mTimelineLst->ListIndex();
+    if (r < 0)
+        return;
+    if (r != playerPosLine && mTempo) {
+        const double beat = static_cast<double>(mTimelineLst->RowTag(r)) * 0.01;
+        mMoviePlayer1->SetPosition(mTempo->TimeForBeatWithin(beat) + 0.01);
+    }
+    SelectLinesForEditing(mTimelineLst->CellTag(r, 2));
+}
+
+void MainWindow::SelectLinesForEditing(LineArray* la)
+{
+    mInternalChange = true;
+    selectedLines = la;
+    for (TargetButton* cell : mTargetBtn)
+        cell->SetTargetType(QString());
+    std::string comment;
+    if (la) {
+        for (const BeatLine& line : la->Items) {
+            if (!line.Comment.empty())
+                comment = line.Comment;
+            if (MatchesDiffSelection(line.Levels) && line.Position >= 1 && line.Position <= 15) {
+                TargetButton* cell = mTargetBtn[static_cast<size_t>(line.Position - 1)];
+                if (StringUtils::StartsWith(line.EventType, "S")) {
+                    cell->SetTargetType(QStringLiteral("Slice"));
+                    cell->SetRotation(line.Rotation);
+                } else if (StringUtils::StartsWith(line.EventType, "B")) {
+                    cell->SetTargetType(QStringLiteral("Bash"));
+                } else if (StringUtils::StartsWith(line.EventType, "T")) {
+                    cell->SetTargetType(QStringLiteral("Throw"));
+                }
+                cell->SetLevels(QString::fromStdString(line.Levels));
+            }
+        }
+    }
+    mCommentFld->setText(QString::fromStdString(comment));
+    for (TargetButton* cell : mTargetBtn)
+        cell->update();
+    mInternalChange = false;
+}
+
+void MainWindow::TargetBtn_Changed(TargetButton* cell)
+{
+    const int i = cell->Index();
+    const int row = mTimelineLst->ListIndex();
+    if (mInternalChange || row < 0)
+        return;
+    if (!selectedLines) {
+        const int64_t key = mTimelineLst->RowTag(row);
+        selectedLines = &lines.try_emplace(key, key).first->second;
+        mTimelineLst->SetCell(row, 2, QStringLiteral("x"));
+        mTimelineLst->SetCellTag(row, 2, selectedLines);
+    }
+    const std::string levels = CurLevelsString();
+    if (!cell->TargetType().isEmpty())
+        selectedLines->SetForPositionAndLevels(i + 1, levels, cell->TargetType().toStdString(), cell->Rotation());
+    else
+        selectedLines->RemovePositionForLevels(i + 1, levels);
+    mTimelineLst->InvalidateCell(row, 2);
+    SelectLinesForEditing(selectedLines);
+    modified = true;
+    mIntensityGraph->update();
+}
+
+void MainWindow::CommentFld_TextChange()
+{
+    if (mInternalChange)
+        return;
+    UpdateComment(mCommentFld->text().toStdString());
+}
+
+void MainWindow::UpdateComment(const std::string& comment)
+{
+    if (!selectedLines) {
+        // What the author types belongs to the selected row: give it a list,
+        // as a target press would, rather than dropping the text.
+        const int row = mTimelineLst->ListIndex();
+        if (row < 0)
+            return;
+        const int64_t key = mTimelineLst->RowTag(row);
+        selectedLines = &lines.try_emplace(key, key).first->second;
+        mTimelineLst->SetCell(row, 2, QStringLiteral("x"));
+        mTimelineLst->SetCellTag(row, 2, selectedLines);
+        mTimelineLst->InvalidateCell(row, 2);
+    }
+    std::vector<BeatLine>& items = selectedLines->Items;
+    for (size_t n = 0; n < items.size(); ++n)
+        items[n].Comment = n == 0 ? comment : std::string();
+    if (items.empty()) {
+        BeatLine commentOnly;
+        commentOnly.EventType = "<Comment Only>";
+        commentOnly.Comment = comment;
+        items.insert(items.begin(), commentOnly);
+    }
+    modified = true;
+}
+
+void MainWindow::DifficultyBtn_Action(QToolButton* toggle)
+{
+    if (toggle->isChecked() && !(QApplication::keyboardModifiers() & Qt::ShiftModifier)) {
+        for (QToolButton* other : mDifficultyBtn)
+            if (other != toggle)
+                other->setChecked(false);
+    }
+    UpdateDifficultyLevels();
+    const int64_t key = selectedLines ? selectedLines->BeatHundredth : -1;
+    if (!mTimelineBuilt)
+        return;  // the rows come with the song's length; the levels are stored
+    ReloadTimeline();
+    mTimelineLst->SetListIndex(static_cast<int>(RowForBeat100(key)));
+}
+
+bool MainWindow::TimelineLst_HeaderPressed(int)
+{
+    return true;  // the timeline never sorts
+}

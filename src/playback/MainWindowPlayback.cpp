@@ -1,0 +1,127 @@
+// The playback aids of the editor window: the play-position follower and its
+// label, the intensity graph and the way to the BPM Estimator.
+#include <QCheckBox>
+#include <QPainter>
+#include <QSoundEffect>
+#include <QToolTip>
+#include <chrono>
+
+#include "BPMWindow.h"
+#include "CustomClipListbox.h"
+#include "Follower.h"
+#include "IntensitySums.h"
+#include "MainWindow.h"
+#include "PlayerStrip.h"
+#include "Resources.h"
+#include "SimpleControls.h"
+
+namespace {
+double clockSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+QSoundEffect* soundFor(CueSound cue)
+{
+    switch (cue) {
+    case CueSound::Bash: return Bash();
+    case CueSound::Slash: return Slash();
+    case CueSound::Tick: return Tick();
+    case CueSound::Tock: return Tock();
+    case CueSound::None: break;
+    }
+    return nullptr;
+}
+}  // namespace
+
+void MainWindow::PlayCue(CueSound cue, bool stopFirst)
+{
+    if (cue == CueSound::None)
+        return;
+    if (CuePlayer) {
+        CuePlayer(cue, stopFirst);
+        return;
+    }
+    // A sound that failed to load stays silent; the follower goes on.
+    QSoundEffect* sound = soundFor(cue);
+    if (!sound)
+        return;
+    if (stopFirst)
+        sound->stop();
+    sound->play();
+}
+
+void MainWindow::PlayerPosTimer_Action()
+{
+    CustomClipListbox* list = mTimelineLst;
+    const int64_t rowCount = list->ListCount();
+    if (Follower::Clamp(playerPosLine, rowCount))
+        return;
+    const double position =
+        mSmoother.Update(mMoviePlayer1->Position(), mMoviePlayer1->IsPlaying(), clockSeconds());
+    const TimelineModel& model = list->Model();
+    auto keyAt = [&model](int64_t row) { return model.Row(static_cast<int>(row)).key; };
+    if (!Follower::Step(playerPosLine, rowCount, keyAt, mTempo.get(), position))
+        return;
+    const TimelineRow& row = model.Row(static_cast<int>(playerPosLine));
+    const Announcement a = Follower::Announce(row.key, row.targets, difficultyLevels,
+                                              mTargetSoundsChk->isChecked(), mMetronomeChk->isChecked());
+    mPlayerPosTxt->setText(QString::fromStdString(a.label));
+    PlayCue(a.target, true);
+    PlayCue(a.metronome, false);
+}
+
+namespace {
+bool insideLabel(const QWidget* label, int x, int y)
+{
+    return x >= 0 && x <= label->width() && y >= 0 && y <= label->height();
+}
+}  // namespace
+
+bool MainWindow::PlayerPosTxt_MouseDown(int, int)
+{
+    mPlayerPosTxt->SetTextColor(0x5555FF);
+    return true;
+}
+
+void MainWindow::PlayerPosTxt_MouseDrag(int x, int y)
+{
+    mPlayerPosTxt->SetTextColor(insideLabel(mPlayerPosTxt, x, y) ? 0x5555FF : 0xCCCCCC);
+}
+
+void MainWindow::PlayerPosTxt_MouseUp(int x, int y)
+{
+    if (!insideLabel(mPlayerPosTxt, x, y))
+        return;
+    // Between a change that shortened the list and the next tick the row may
+    // be gone: select nothing rather than a row that is not there.
+    const int row = playerPosLine < mTimelineLst->ListCount() ? static_cast<int>(playerPosLine) : -1;
+    mTimelineLst->SetListIndex(row);
+    mPlayerPosTxt->SetTextColor(0xCCCCCC);
+}
+
+void MainWindow::IntensityGraph_Paint(QPainter& g)
+{
+    const int width = mIntensityGraph->width();
+    const int height = mIntensityGraph->height();
+    g.fillRect(QRect(0, 0, width, height), QColor::fromRgb(Intensity::kBackgroundColour));
+    const int64_t n = Intensity::BarCount(mTempo.get(), mMoviePlayer1->Duration());
+    if (n <= 0)
+        return;
+    const QColor bar = QColor::fromRgb(Intensity::kBarColour);
+    for (const IntensityBar& b : Intensity::Bars(Intensity::MeasureSums(lines, difficultyLevels), n, width, height))
+        g.fillRect(QRectF(b.x, b.top, b.width, b.height), bar);
+}
+
+void MainWindow::IntensityGraph_MouseMove(int x, int)
+{
+    const int64_t n = Intensity::BarCount(mTempo.get(), mMoviePlayer1->Duration());
+    mIntensityGraph->setToolTip(
+        QString::fromStdString(Intensity::HelpTag(x, mIntensityGraph->width(), n)));
+}
+
+void MainWindow::BPMBtn_Action()
+{
+    BPMWindow::Instance()->ShowForSong(mMoviePlayer1);
+}
