@@ -1,0 +1,73 @@
+#include "TapEstimate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string afterTaps(const std::vector<double>& times)
+{
+    TapEstimator estimator;
+    for (double t : times)
+        estimator.Tap(t);
+    return estimator.Text();
+}
+
+}  // namespace
+
+TEST(TapEstimator, EstimateFromTheLatestRun)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> taps;
+        std::string text;
+    } cases[] = {
+        {"no tap yet", {}, "-"},
+        {"one tap has no interval", {10.0}, "-"},
+        {"steady half seconds", {10.0, 10.5, 11.0, 11.5}, "120.00"},
+        {"a 3 s pause keeps the last estimate", {10.0, 10.5, 11.0, 14.0}, "120.00"},
+        {"the new run after the pause", {10.0, 10.5, 11.0, 14.0, 14.4}, "150.00"},
+        {"an interval of exactly 2 s belongs to the run", {0.0, 2.0}, "30.00"},
+        {"just over 2 s starts a new run", {0.0, 2.01}, "-"},
+        {"a tap while paused counts as 0", {10.0, 10.5, 10.5}, "240.00"},
+        {"moving back gives a negative interval", {30.0, 5.0}, "-2.40"},
+        {"all taps while paused keep the previous text", {10.0, 10.0, 10.0}, "-"},
+        {"a paused run after an estimate keeps it", {10.0, 10.5, 13.0, 13.0}, "120.00"},
+        {"two decimals, rounded", {0.0, 0.7}, "85.71"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(afterTaps(c.taps), c.text) << c.what;
+}
+
+TEST(TapEstimator, KeepsTheLastElevenTimes)
+{
+    TapEstimator estimator;
+    // A slow first interval, then ten at 0.5 s: once the first tap has gone,
+    // only the ten fast intervals count.
+    estimator.Tap(0.0);
+    for (int i = 0; i <= 10; ++i)
+        estimator.Tap(1.0 + 0.5 * i);
+    ASSERT_EQ(estimator.SampleTimes().size(), 11u);
+    EXPECT_EQ(estimator.SampleTimes().front(), 1.0);
+    EXPECT_EQ(estimator.SampleTimes().back(), 6.0);
+    EXPECT_EQ(estimator.Text(), "120.00");
+
+    // With all twelve kept the 1 s interval would pull the estimate down.
+    TapEstimator eleven;
+    eleven.Tap(0.0);
+    for (int i = 0; i < 10; ++i)
+        eleven.Tap(1.0 + 0.5 * i);
+    EXPECT_EQ(eleven.SampleTimes().size(), 11u);
+    EXPECT_EQ(eleven.Text(), "109.09");
+}
+
+TEST(TapLog, LineFormat)
+{
+    EXPECT_EQ(TapLog::kHeader, "Time,KeyPress");
+    EXPECT_EQ(TapLog::Line(12.3456, "a"), "12.346,a");
+    EXPECT_EQ(TapLog::Line(12.3456, ","), "12.346,,");
+    EXPECT_EQ(TapLog::Line(0.0, "\""), "0.000,\"");
+    EXPECT_EQ(TapLog::Line(61.5, " "), "61.500, ");
+}
