@@ -102,10 +102,22 @@ QSoundEffect* Slash() { return Sound(TheState().slash, "Slash.wav"); }
 QSoundEffect* Tock() { return Sound(TheState().tock, "Tock.wav"); }
 QSoundEffect* Tick() { return Sound(TheState().tick, "Tick.wav"); }
 
+// The picture is compiled into the static library that holds this file; the
+// linker keeps the resource's object file only when something refers to it.
+static void InitResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    (void)done;
+}
+
 const QPixmap* TargetClickHint()
 {
     State& state = TheState();
     if (!state.pic) {
+        InitResources();
         const QString path = state.picturePathOverride.isEmpty() ? QStringLiteral(":/TargetClickHint.png")
                                                                  : state.picturePathOverride;
         QPixmap pixmap(path);
