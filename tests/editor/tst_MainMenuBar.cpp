@@ -1,3 +1,4 @@
+#include "AnchoredLayout.h"
 #include "CommandDispatch.h"
 #include "MainMenuBar.h"
 
@@ -55,6 +56,8 @@ private slots:
     void chosenItemIsDispatchedByName();
     void showingAMenuEnablesItsItemsAndRunsTheHook();
     void quitClosesEveryWindowUnlessOneRefuses();
+    // The client area under the bar: controls kept at their locked edges.
+    void anchoredLayoutKeepsLockedEdges();
 };
 
 void TestMainMenuBar::oneSharedInstance()
@@ -204,6 +207,58 @@ void TestMainMenuBar::quitClosesEveryWindowUnlessOneRefuses()
     QVERIFY(!a->isVisible());
     QVERIFY(!b->isVisible());
     QCOMPARE(b->closeRequests, 2);
+}
+
+void TestMainMenuBar::anchoredLayoutKeepsLockedEdges()
+{
+    using A = AnchoredLayout;
+    struct Case {
+        const char* what;
+        QRect design;
+        int locks;
+        QRect at800x700;  // the parent grown by 200 x 58
+        QRect at600x550;  // the parent 92 lower than designed
+    };
+    const QList<Case> cases = {
+        {"L T keeps place and size", {0, -1, 73, 24}, A::L | A::T, {0, -1, 73, 24}, {0, -1, 73, 24}},
+        {"no lock keeps place and size", {10, 10, 50, 20}, 0, {10, 10, 50, 20}, {10, 10, 50, 20}},
+        {"L T B stretches down", {20, 36, 243, 586}, A::L | A::T | A::B, {20, 36, 243, 644}, {20, 36, 243, 494}},
+        {"L T R stretches right", {275, 473, 305, 22}, A::L | A::T | A::R, {275, 473, 505, 22}, {275, 473, 305, 22}},
+        {"T R follows the right edge", {559, 36, 21, 21}, A::T | A::R, {759, 36, 21, 21}, {559, 36, 21, 21}},
+        {"R B follows both far edges", {275, 602, 100, 20}, A::R | A::B, {475, 660, 100, 20}, {275, 510, 100, 20}},
+        {"L R B stretches right, follows bottom", {275, 549, 305, 41}, A::L | A::R | A::B, {275, 607, 505, 41}, {275, 457, 305, 41}},
+        {"B only follows the bottom", {5, 600, 30, 30}, A::B, {5, 658, 30, 30}, {5, 508, 30, 30}},
+        {"all four stretch both ways", {10, 10, 580, 622}, A::L | A::T | A::R | A::B, {10, 10, 780, 680}, {10, 10, 580, 530}},
+    };
+    QWidget parent;
+    parent.resize(600, 642);
+    auto* layout = new AnchoredLayout(&parent, QSize(600, 642));
+    QList<QWidget*> widgets;
+    for (const Case& c : cases) {
+        auto* w = new QWidget(&parent);
+        layout->Place(w, c.design.x(), c.design.y(), c.design.width(), c.design.height(), c.locks);
+        QVERIFY2(w->geometry() == c.design, c.what);
+        widgets << w;
+    }
+    parent.show();
+    parent.resize(800, 700);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < cases.size(); ++i)
+        QVERIFY2(widgets[i]->geometry() == cases[i].at800x700, cases[i].what);
+    parent.resize(600, 550);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < cases.size(); ++i)
+        QVERIFY2(widgets[i]->geometry() == cases[i].at600x550, cases[i].what);
+    parent.resize(600, 642);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < cases.size(); ++i)
+        QVERIFY2(widgets[i]->geometry() == cases[i].design, cases[i].what);
+
+    // A placed widget that goes away is simply forgotten.
+    delete widgets.takeFirst();
+    parent.resize(700, 600);
+    QCoreApplication::processEvents();
+    QCOMPARE(widgets[1]->geometry(), QRect(20, 36, 243, 544));
 }
 
 QTEST_MAIN(TestMainMenuBar)

@@ -1,0 +1,168 @@
+#include "PlayerStrip.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A mono 16-bit PCM WAV of silence.
+void WriteSilence(const QString& path, double seconds)
+{
+    const quint32 rate = 44100;
+    const quint32 dataBytes = quint32(seconds * rate) * 2;
+    QByteArray b;
+    auto le32 = [&](quint32 v) { char c[4]; qToLittleEndian(v, c); b.append(c, 4); };
+    auto le16 = [&](quint16 v) { char c[2]; qToLittleEndian(v, c); b.append(c, 2); };
+    b.append("RIFF"); le32(36 + dataBytes); b.append("WAVE");
+    b.append("fmt "); le32(16); le16(1); le16(1); le32(rate); le32(rate * 2); le16(2); le16(16);
+    b.append("data"); le32(dataBytes); b.append(QByteArray(int(dataBytes), '\0'));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(b);
+}
+
+// The strip's window: records the keys that reach it.
+class KeyWindow : public QWidget {
+public:
+    QString typed;
+    void keyPressEvent(QKeyEvent* e) override { typed += e->text(); }
+};
+
+}  // namespace
+
+class TestPlayerStrip : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); WriteSilence(dir.filePath("song.wav"), 3.0); }
+    void opensAndKnowsItsDuration();
+    void positionWhilePaused();
+    void playsAndPauses();
+    void missingAndInvalidFiles();
+    void sharedMovieKeepsOwnPosition();
+    void keysGoOnToTheWindow();
+
+private:
+    // Opens the test song and waits for its duration.
+    static void Open(PlayerStrip& strip, const QString& path)
+    {
+        QSignalSpy known(&strip, &PlayerStrip::durationKnown);
+        QVERIFY(strip.SetMovie(path));
+        QTRY_VERIFY(known.count() > 0);
+    }
+    QTemporaryDir dir;
+};
+
+void TestPlayerStrip::opensAndKnowsItsDuration()
+{
+    PlayerStrip strip;
+    QCOMPARE(strip.Duration(), 0.0);
+    QCOMPARE(strip.Movie(), QString());
+    QSignalSpy opened(&strip, &PlayerStrip::opened);
+    QSignalSpy known(&strip, &PlayerStrip::durationKnown);
+    QSignalSpy failed(&strip, &PlayerStrip::loadFailed);
+    QVERIFY(strip.SetMovie(dir.filePath("song.wav")));
+    QCOMPARE(strip.Movie(), dir.filePath("song.wav"));
+    QTRY_VERIFY(known.count() > 0);
+    QTRY_COMPARE(opened.count(), 1);
+    QVERIFY(std::abs(known.last().at(0).toDouble() - 3.0) < 0.01);
+    QVERIFY(std::abs(strip.Duration() - 3.0) < 0.01);
+    QCOMPARE(strip.Position(), 0.0);
+    QVERIFY(!strip.IsPlaying());
+    QCOMPARE(failed.count(), 0);
+}
+
+void TestPlayerStrip::positionWhilePaused()
+{
+    PlayerStrip strip;
+    Open(strip, dir.filePath("song.wav"));
+    const double duration = strip.Duration();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double set;
+        double expected;
+    };
+    // Read back at once, clamped to the song; non-finite values change nothing.
+    for (const Case& c : {Case{1.25, 1.25}, Case{0.01, 0.01}, Case{-2.0, 0.0}, Case{2.5, 2.5},
+                          Case{nan, 2.5}, Case{inf, 2.5}, Case{-inf, 2.5}, Case{99.0, duration}}) {
+        strip.SetPosition(c.set);
+        QVERIFY2(std::abs(strip.Position() - c.expected) < 0.0015,
+                 qPrintable(QString("set %1, read %2").arg(c.set).arg(strip.Position())));
+    }
+}
+
+void TestPlayerStrip::playsAndPauses()
+{
+    PlayerStrip strip;
+    Open(strip, dir.filePath("song.wav"));
+    strip.SetPosition(0.5);
+    strip.Play();
+    QTRY_VERIFY(strip.IsPlaying());
+    QTRY_VERIFY(strip.Position() > 0.6);
+    strip.Pause();
+    QTRY_VERIFY(!strip.IsPlaying());
+    const double paused = strip.Position();
+    QTest::qWait(100);
+    QVERIFY(std::abs(strip.Position() - paused) < 0.005);
+}
+
+void TestPlayerStrip::missingAndInvalidFiles()
+{
+    PlayerStrip strip;
+    Open(strip, dir.filePath("song.wav"));
+    // No file: refused at once, the open song stays.
+    QVERIFY(!strip.SetMovie(dir.filePath("missing.wav")));
+    QVERIFY(!strip.SetMovie(QString()));
+    QVERIFY(!strip.SetMovie(dir.path()));
+    QCOMPARE(strip.Movie(), dir.filePath("song.wav"));
+
+    // A file that holds no audio is reported once, with a reason.
+    const QString bad = dir.filePath("bad.wav");
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    QSignalSpy failed(&strip, &PlayerStrip::loadFailed);
+    QVERIFY(strip.SetMovie(bad));
+    QTRY_COMPARE(failed.count(), 1);
+    QVERIFY(!failed.first().at(0).toString().isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(failed.count(), 1);
+}
+
+void TestPlayerStrip::sharedMovieKeepsOwnPosition()
+{
+    PlayerStrip editor, estimator;
+    Open(editor, dir.filePath("song.wav"));
+    QSignalSpy known(&estimator, &PlayerStrip::durationKnown);
+    QVERIFY(estimator.ShareMovie(&editor));
+    QCOMPARE(estimator.Movie(), editor.Movie());
+    QTRY_VERIFY(known.count() > 0);
+    editor.SetPosition(2.0);
+    estimator.SetPosition(0.5);
+    QVERIFY(std::abs(editor.Position() - 2.0) < 0.0015);
+    QVERIFY(std::abs(estimator.Position() - 0.5) < 0.0015);
+}
+
+void TestPlayerStrip::keysGoOnToTheWindow()
+{
+    KeyWindow window;
+    auto* strip = new PlayerStrip(&window);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    strip->setFocus();
+    QCOMPARE(QApplication::focusWidget(), strip);
+    QTest::keyClicks(strip, "ab ,");
+    QCOMPARE(window.typed, QString("ab ,"));
+}
+
+QTEST_MAIN(TestPlayerStrip)
+#include "tst_PlayerStrip.moc"
