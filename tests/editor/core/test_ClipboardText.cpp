@@ -1,0 +1,312 @@
+#include "ClipboardText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Text.h"
+#include "TimelinePlan.h"
+
+namespace {
+
+using Lines = std::map<int64_t, LineArray>;
+
+BeatLine lineAt(int64_t key, const std::string& levels, const std::string& type, int64_t position,
+                int64_t rotation = 0, const std::string& details = "", const std::string& comment = "")
+{
+    BeatLine line;
+    line.SetBeatHundredth(key);
+    line.Levels = levels;
+    line.EventType = type;
+    line.Position = position;
+    line.Rotation = rotation;
+    line.Details = details;
+    line.Comment = comment;
+    return line;
+}
+
+void add(Lines& lines, const BeatLine& line)
+{
+    const int64_t key = line.BeatHundredth();
+    lines.try_emplace(key, key).first->second.Append(line);
+}
+
+// The selected rows of the given keys, with their LineArrays where the model has one.
+std::vector<CopyRow> rowsOf(Lines& lines, const std::vector<int64_t>& keys)
+{
+    std::vector<CopyRow> rows;
+    for (int64_t key : keys) {
+        const auto held = lines.find(key);
+        rows.push_back(CopyRow{key, held == lines.end() ? nullptr : &held->second});
+    }
+    return rows;
+}
+
+// The song model as "key: line" texts, an empty LineArray as "key: -".
+std::vector<std::string> dump(const Lines& lines)
+{
+    std::vector<std::string> out;
+    for (const auto& [key, array] : lines) {
+        if (array.Items.empty())
+            out.push_back(Text::FromInt(key) + ": -");
+        for (const BeatLine& line : array.Items)
+            out.push_back(Text::FromInt(key) + ": " + line.Save());
+    }
+    return out;
+}
+
+const std::string kAnchor400 = "2,1,,,0,0,,";
+const std::string kSlice450 = "2,1.5,12,Slice,3,90,,";
+const std::string kExample = kAnchor400 + "\n" + kSlice450;
+
+}  // namespace
+
+TEST(ClipboardCopy, TextOfTheSelectedRows)
+{
+    const BeatLine slice450 = lineAt(450, "12", "Slice", 3, 90);
+    const BeatLine bash500 = lineAt(500, "1234", "Bash", 7);
+    const BeatLine throw500 = lineAt(500, "4", "Throw", 14);
+    const struct {
+        const char* what;
+        std::vector<BeatLine> model;
+        std::vector<int64_t> selected;
+        std::string text;
+    } cases[] = {
+        {"the example: no lines at beat 4, a Slice at 4.5", {slice450}, {400, 450}, kExample},
+        {"one data-less row of beat 2: start and end anchor", {}, {200}, "1,3,,,0,0,,\n1,3,,,0,0,,"},
+        {"one data-less row of beat 0: one anchor", {}, {0}, "1,1,,,0,0,,"},
+        {"first and last rows hold lines: no anchors",
+         {slice450, bash500, throw500},
+         {450, 466, 500},
+         kSlice450 + "\n2,2,1234,Bash,7,0,,\n2,2,4,Throw,14,0,,"},
+        {"only the middle row holds lines", {slice450}, {433, 450, 466}, "2,1.33,,,0,0,,\n" + kSlice450 + "\n2,1.66,,,0,0,,"},
+        {"a data-less row after the lines", {slice450}, {450, 500}, kSlice450 + "\n2,2,,,0,0,,"},
+    };
+    for (const auto& c : cases) {
+        Lines lines;
+        for (const BeatLine& line : c.model)
+            add(lines, line);
+        EXPECT_EQ(ClipboardText::Copy(rowsOf(lines, c.selected)), c.text) << c.what;
+    }
+    EXPECT_EQ(ClipboardText::Copy({}), "");
+}
+
+TEST(ClipboardCopy, RowWithAnEmptyLineArrayCountsAsDataLess)
+{
+    Lines lines;
+    lines.try_emplace(400, 400);
+    add(lines, lineAt(450, "12", "Slice", 3, 90));
+    EXPECT_EQ(ClipboardText::Copy(rowsOf(lines, {400, 450})), kExample);
+}
+
+TEST(ClipboardCopy, WritesEveryLevelAndCleansTheModel)
+{
+    Lines lines;
+    BeatLine note;
+    note.Load("// intro");  // comment-only: no levels
+    note.SetBeatHundredth(800);
+    note.EventType = "<Comment Only>";
+    add(lines, note);
+    add(lines, lineAt(800, "3", "Bash", 2));
+    add(lines, lineAt(800, "", "Bash", 4, 0, "", "dropped with its line"));
+    add(lines, lineAt(800, "14", "Slice", 5, 45));
+
+    EXPECT_EQ(ClipboardText::Copy(rowsOf(lines, {800})), "3,1,3,Bash,2,0,,intro\n3,1,14,Slice,5,45,,");
+    // The clean-up happened in the song model itself.
+    EXPECT_EQ(dump(lines), (std::vector<std::string>{"800: 3,1,3,Bash,2,0,,intro", "800: 3,1,14,Slice,5,45,,"}));
+}
+
+TEST(ClipboardPaste, SplitsAtTheFirstKindOfLineEnding)
+{
+    const struct { std::string text; std::vector<std::string> lines; } cases[] = {
+        {"", {}},
+        {" \t\r\n \n", {}},
+        {"a", {"a"}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},        // the final line ending goes
+        {"\r\n a\r\nb \r\n", {"a", "b"}},  // white space only at the ends of the whole text
+        {"a\rb\rc", {"a", "b", "c"}},
+        {"a\n\n  \nb", {"a", "", "  ", "b"}},
+        {"a\nb\r\nc", {"a", "b\r", "c"}},  // LF first: CR LF later is not a separator
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClipboardText::SplitLines(c.text), c.lines) << c.text;
+}
+
+TEST(ClipboardPaste, ExamplesLandWhereTheFirstLineMeetsTheSelection)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        int64_t target;
+        int64_t offset, end;
+        std::vector<int64_t> keys;  // where the lines land, in order
+    } cases[] = {
+        {"the example onto beat 10", kExample, 1000, 600, 1050, {1000, 1050}},
+        {"the example with no row selected", kExample, 0, -400, 50, {0, 50}},
+        {"CRLF text with a final CRLF", kAnchor400 + "\r\n" + kSlice450 + "\r\n", 1000, 600, 1050, {1000, 1050}},
+        {"CR text", kAnchor400 + "\r" + kSlice450, 1000, 600, 1050, {1000, 1050}},
+        {"beats 4.5 and 5 onto 7.33", kSlice450 + "\n2,2,1,Bash,1,0,,", 733, 283, 783, {733, 783}},
+        {"start and end anchors of beat 2 onto 3", "1,3,,,0,0,,\n1,3,,,0,0,,", 300, 100, 300, {300, 300}},
+        {"an empty line is skipped, a blank one is not",
+         kAnchor400 + "\n\n   \n" + kSlice450,
+         1000,
+         600,
+         1050,
+         {1000, 100, 1050}},
+        {"last line before the first", "3,1,1,Bash,1,0,,\n2,1,1,Bash,2,0,,", 1000, 200, 600, {1000, 600}},
+    };
+    for (const auto& c : cases) {
+        const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(c.text, c.target, "1234");
+        EXPECT_FALSE(plan.nothingToPaste) << c.what;
+        EXPECT_EQ(plan.target, c.target) << c.what;
+        EXPECT_EQ(plan.offset, c.offset) << c.what;
+        EXPECT_EQ(plan.end, c.end) << c.what;
+        std::vector<int64_t> keys;
+        for (const ClipboardText::PastedLine& pasted : plan.lines) {
+            keys.push_back(pasted.key);
+            EXPECT_EQ(pasted.line.BeatHundredth(), pasted.key) << c.what;
+        }
+        EXPECT_EQ(keys, c.keys) << c.what;
+    }
+}
+
+TEST(ClipboardPaste, NothingToPasteInEmptyOrWhiteText)
+{
+    for (const std::string text : {"", "   ", "\r\n\r\n", "\t \n"}) {
+        const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, 400, "1234");
+        EXPECT_TRUE(plan.nothingToPaste) << text;
+        Lines lines;
+        add(lines, lineAt(400, "1234", "Bash", 1));
+        ClipboardText::ApplyPaste(plan, lines);
+        EXPECT_EQ(dump(lines), std::vector<std::string>{"400: 2,1,1234,Bash,1,0,,"});
+    }
+}
+
+TEST(ClipboardPaste, ExampleOntoBeatTenClearsTheRangeAndAddsTheLines)
+{
+    Lines lines;
+    add(lines, lineAt(1000, "1234", "Bash", 1, 0, "", "old"));
+    add(lines, lineAt(1012, "12", "Bash", 2));  // no row shows 10.12, but it lies in the range
+    add(lines, lineAt(1050, "1", "Throw", 13));
+    add(lines, lineAt(1050, "23", "Bash", 3));
+    add(lines, lineAt(1075, "1234", "Bash", 4));  // after the range
+    add(lines, lineAt(950, "1234", "Bash", 5));   // before it
+    LineArray* before1050 = &lines.at(1050);
+
+    ClipboardText::ApplyPaste(ClipboardText::PlanPaste(kExample, 1000, "1234"), lines);
+    EXPECT_EQ(dump(lines), (std::vector<std::string>{
+                               "950: 3,2.5,1234,Bash,5,0,,",
+                               "1000: 3,3,,,0,0,,",  // the anchor, left for the next clean-up
+                               "1012: -",
+                               "1050: 3,3.5,12,Slice,3,90,,",
+                               "1075: 3,3.75,1234,Bash,4,0,,",
+                           }));
+    EXPECT_EQ(&lines.at(1050), before1050);
+    // The pasted range still has its rows after a rebuild.
+    const std::vector<PlannedRow> rows = TimelinePlan::PlanRows(12.0, lines);
+    std::vector<int64_t> keys;
+    for (const PlannedRow& row : rows)
+        keys.push_back(row.key);
+    EXPECT_EQ(TimelinePlan::RowForBeat100(keys, 1000), 20);
+    EXPECT_EQ(TimelinePlan::RowForBeat100(keys, 1050), 21);
+}
+
+TEST(ClipboardPaste, OnlyTheStoredLevelsAreClearedAndPastedLinesKeepTheirOwn)
+{
+    // Only level 1 pressed: the old line keeps 234 and the pasted 1234 line
+    // follows it, so levels 2 to 4 hold that target twice.
+    Lines lines;
+    add(lines, lineAt(1000, "1234", "Bash", 6));
+    ClipboardText::ApplyPaste(ClipboardText::PlanPaste("2,1,1234,Bash,6,0,,", 1000, "1"), lines);
+    EXPECT_EQ(dump(lines), (std::vector<std::string>{"1000: 3,3,234,Bash,6,0,,", "1000: 3,3,1234,Bash,6,0,,"}));
+}
+
+TEST(ClipboardPaste, CutThenPasteElsewhereWithOneLevel)
+{
+    Lines lines;
+    add(lines, lineAt(400, "1234", "Bash", 1));
+    add(lines, lineAt(450, "2", "Slice", 2, 180));
+    const std::vector<CopyRow> source = rowsOf(lines, {400, 450});
+    const std::string text = ClipboardText::Copy(source);
+    for (const CopyRow& row : source)  // Delete with only level 1 pressed
+        row.lineArray->RemoveAllForLevels("1");
+
+    ClipboardText::ApplyPaste(ClipboardText::PlanPaste(text, 800, "1"), lines);
+    EXPECT_EQ(dump(lines), (std::vector<std::string>{
+                               "400: 2,1,234,Bash,1,0,,",
+                               "450: 2,1.5,2,Slice,2,180,,",
+                               "800: 3,1,1234,Bash,1,0,,",
+                               "850: 3,1.5,2,Slice,2,180,,",
+                           }));
+}
+
+TEST(ClipboardPaste, LinesOffTheRowsStayInTheModel)
+{
+    // Beats 4.5 and 5 onto 7.33: the second line lands on 7.83, which no row shows.
+    Lines lines;
+    add(lines, lineAt(450, "12", "Slice", 3, 90));
+    add(lines, lineAt(500, "1", "Bash", 1));
+    const std::string text = ClipboardText::Copy(rowsOf(lines, {450, 500}));
+    const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, 733, "1234");
+    ClipboardText::ApplyPaste(plan, lines);
+    ASSERT_EQ(lines.count(783), 1u);
+    EXPECT_EQ(lines.at(783).Items.at(0).Save(), "2,4.83,1,Bash,1,0,,");
+    std::vector<int64_t> keys;
+    for (const PlannedRow& row : TimelinePlan::PlanRows(9.0, lines))
+        keys.push_back(row.key);
+    EXPECT_NE(TimelinePlan::RowForBeat100(keys, plan.target), -1);
+    EXPECT_EQ(TimelinePlan::RowForBeat100(keys, plan.end), -1);  // so no row is selected
+}
+
+TEST(ClipboardPaste, LastLineBeforeTheFirstClearsNothing)
+{
+    Lines lines;
+    add(lines, lineAt(800, "1", "Bash", 9));
+    add(lines, lineAt(1000, "1", "Bash", 9));
+    ClipboardText::ApplyPaste(ClipboardText::PlanPaste("3,1,2,Bash,1,0,,\n2,1,2,Bash,2,0,,", 1000, "1234"), lines);
+    EXPECT_EQ(dump(lines), (std::vector<std::string>{
+                               "600: 2,3,2,Bash,2,0,,",
+                               "800: 3,1,1,Bash,9,0,,",
+                               "1000: 3,3,1,Bash,9,0,,",
+                               "1000: 3,3,2,Bash,1,0,,",
+                           }));
+}
+
+TEST(ClipboardPaste, AbsurdNumbersInHandMadeTextDoNotOverflow)
+{
+    for (const std::string text : {"99999999999999999999,1,1,Bash,1,0,,", "-99999999999999999999,1,1,Bash,1,0,,",
+                                   "1,1e300,1,Bash,1,0,,\n-1e300,1,1,Bash,1,0,,"}) {
+        for (int64_t target : {int64_t{0}, int64_t{400}}) {
+            const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, target, "1234");
+            EXPECT_FALSE(plan.nothingToPaste);
+            Lines lines;
+            ClipboardText::ApplyPaste(plan, lines);
+            EXPECT_FALSE(lines.empty()) << text;
+        }
+    }
+}
+
+TEST(ClipboardText, FreeTextRoundTripsThroughCopyAndPaste)
+{
+    const std::vector<std::string> texts = {
+        "plain", "a, b", "say \"hi\"", "\"quoted\"", "\"a\",\"b\"", "comma, and \"quote\"", "trailing \"",
+        "\"\"", ",", "\"", "ünïcödé, ok"};
+    for (const std::string& text : texts) {
+        Lines lines;
+        add(lines, lineAt(400, "1", "Bash", 1, 0, text, text));
+        add(lines, lineAt(450, "2", "Slice", 2, 45, text, ""));
+        const std::string clip = ClipboardText::Copy(rowsOf(lines, {400, 450}));
+        Lines pasted;
+        ClipboardText::ApplyPaste(ClipboardText::PlanPaste(clip, 1200, "1234"), pasted);
+        ASSERT_EQ(pasted.count(1200), 1u) << clip;
+        ASSERT_EQ(pasted.count(1250), 1u) << clip;
+        EXPECT_EQ(pasted.at(1200).Items.at(0).Details, text) << clip;
+        EXPECT_EQ(pasted.at(1200).Items.at(0).Comment, text) << clip;
+        EXPECT_EQ(pasted.at(1250).Items.at(0).Details, text) << clip;
+        EXPECT_EQ(pasted.at(1250).Items.at(0).Position, 2);
+    }
+}
