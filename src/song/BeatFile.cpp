@@ -1,13 +1,148 @@
 #include "BeatFile.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
 #include "SongFiles.h"
 #include "Text.h"
+
+// Reading and writing go through BeatLine::Load and BeatLine::Save, except for
+// the plain lines that make up nearly every beat file (no quotes, numbers
+// written as digits with at most one point), which are handled here without
+// the general splitting and number conversion; the results are identical.
 
 namespace {
 
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// A field that is empty or reads as -?digits[.digits], short enough that its
+// value is exact as an integer after truncation; Text::Val reads those the
+// same way, as the correctly rounded nearest double.
+bool PlainNumber(std::string_view field, double& value)
+{
+    if (field.empty()) {
+        value = 0.0;
+        return true;
+    }
+    if (field.size() > 15)
+        return false;
+    size_t i = field[0] == '-' ? 1 : 0;
+    const size_t digitsStart = i;
+    while (i < field.size() && field[i] >= '0' && field[i] <= '9')
+        ++i;
+    if (i == digitsStart)
+        return false;
+    const bool whole = i == field.size();
+    if (!whole) {
+        if (field[i] != '.')
+            return false;
+        const size_t fraction = ++i;
+        while (i < field.size() && field[i] >= '0' && field[i] <= '9')
+            ++i;
+        if (i == fraction || i != field.size())
+            return false;
+    }
+    if (whole) {
+        // A whole number of at most 15 digits is exact in a double.
+        int64_t number = 0;
+        for (size_t k = digitsStart; k < i; ++k)
+            number = number * 10 + (field[k] - '0');
+        value = static_cast<double>(number);
+        if (digitsStart == 1)
+            value = -value;
+        return true;
+    }
+    const auto result = std::from_chars(field.data(), field.data() + field.size(), value);
+    return result.ec == std::errc() && result.ptr == field.data() + field.size();
+}
+
+// BeatLine::Load for a plain line; false (and the line untouched) otherwise.
+bool LoadPlainLine(std::string_view line, BeatLine& beatLine)
+{
+    if (line.size() >= 2 && line[0] == '/' && line[1] == '/')
+        return false;
+    if (line.find('"') != std::string_view::npos)
+        return false;
+    std::string_view fields[8];
+    size_t count = 0;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = line.find(',', start);
+        const size_t end = comma == std::string_view::npos ? line.size() : comma;
+        if (count < 8)
+            fields[count++] = line.substr(start, end - start);
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
+    }
+    double measure, beat, position, rotation;
+    if (!PlainNumber(fields[0], measure) || !PlainNumber(fields[1], beat) || !PlainNumber(fields[4], position) ||
+        !PlainNumber(fields[5], rotation))
+        return false;
+    beatLine.Measure = static_cast<int64_t>(measure);
+    beatLine.BeatInMeasure = beat;
+    beatLine.Levels.assign(fields[2]);
+    beatLine.EventType.assign(fields[3]);
+    beatLine.Position = static_cast<int64_t>(position);
+    beatLine.Rotation = static_cast<int64_t>(rotation);
+    beatLine.Details.assign(fields[6]);
+    beatLine.Comment.assign(fields[7]);
+    return true;
+}
+
+bool PlainText(const std::string& field)
+{
+    return field.find_first_of(",\"") == std::string::npos;
+}
+
+void AppendInteger(std::string& out, int64_t value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+// "%.10g", as Text::FromDouble writes a finite number.
+void AppendNumber(std::string& out, double value)
+{
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 10);
+    const std::string_view written(buffer, static_cast<size_t>(result.ptr - buffer));
+    if (written == "-0")
+        out += '0';
+    else
+        out += written;
+}
+
+// BeatLine::Save appended to out for a line whose texts need no quoting;
+// false (and out untouched) otherwise.
+bool SavePlainLine(const BeatLine& beatLine, std::string& out)
+{
+    if (!std::isfinite(beatLine.BeatInMeasure) || !PlainText(beatLine.Levels) || !PlainText(beatLine.EventType) ||
+        !PlainText(beatLine.Details) || !PlainText(beatLine.Comment))
+        return false;
+    AppendInteger(out, beatLine.Measure);
+    out += ',';
+    AppendNumber(out, beatLine.BeatInMeasure);
+    out += ',';
+    out += beatLine.Levels;
+    out += ',';
+    out += beatLine.EventType;
+    out += ',';
+    AppendInteger(out, beatLine.Position);
+    out += ',';
+    AppendInteger(out, beatLine.Rotation);
+    out += ',';
+    out += beatLine.Details;
+    out += ',';
+    out += beatLine.Comment;
+    return true;
 }
 
 }  // namespace
@@ -18,21 +153,45 @@ SongLines ParseBeatText(const std::string& text)
     const size_t n = text.size();
     const char* data = text.data();
 
-    // The header line, whatever it holds.
-    size_t pos = 0;
-    while (pos < n && data[pos] != '\n' && data[pos] != '\r')
-        ++pos;
+    // Lines of one key usually stand together: they are gathered in run and
+    // moved into their LineArray at once, which then needs a single allocation.
+    std::vector<BeatLine> run;
+    int64_t runKey = 0;
+    auto flush = [&] {
+        if (run.empty())
+            return;
+        LineArray& lineArray = lines.try_emplace(lines.end(), runKey, runKey)->second;
+        lineArray.Items.reserve(lineArray.Items.size() + run.size());
+        for (BeatLine& beatLine : run)
+            lineArray.Append(std::move(beatLine));
+        run.clear();
+    };
 
-    SongLines::iterator last = lines.end();
-    std::string line;  // reused, so that short lines cost no allocation
+    // The end of the line that starts at pos (its first CR or LF). The next LF
+    // is remembered, so that a file with CR endings is not searched over and over.
+    size_t nextLf = 0;
+    bool nextLfKnown = false;
+    auto lineEnd = [&](size_t pos) {
+        if (!nextLfKnown || nextLf < pos) {
+            nextLfKnown = true;
+            const void* lf = std::memchr(data + pos, '\n', n - pos);
+            nextLf = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : n;
+        }
+        const void* cr = std::memchr(data + pos, '\r', nextLf - pos);
+        return cr ? static_cast<size_t>(static_cast<const char*>(cr) - data) : nextLf;
+    };
+
+    // The header line, whatever it holds.
+    size_t pos = n == 0 ? 0 : lineEnd(0);
+
+    std::string line;  // reused for the lines that take the general way
     while (pos < n) {
         // Step over one line ending: LF, CR LF or CR.
         if (data[pos] == '\r' && pos + 1 < n && data[pos + 1] == '\n')
             ++pos;
-        ++pos;
-        size_t end = pos;
-        while (end < n && data[end] != '\n' && data[end] != '\r')
-            ++end;
+        if (++pos >= n)
+            break;
+        const size_t end = lineEnd(pos);
         // The same trimming as Text::Trim, done in place.
         size_t first = pos;
         size_t stop = end;
@@ -43,16 +202,19 @@ SongLines ParseBeatText(const std::string& text)
         pos = end;
         if (first == stop)
             continue;
-        line.assign(data + first, stop - first);
 
         BeatLine beatLine;
-        beatLine.Load(line);
+        if (!LoadPlainLine(std::string_view(data + first, stop - first), beatLine)) {
+            line.assign(data + first, stop - first);
+            beatLine.Load(line);
+        }
         const int64_t key = beatLine.BeatHundredth();
-        // Beat files are mostly in order: try the last key before searching.
-        if (last == lines.end() || last->first != key)
-            last = lines.try_emplace(key, key).first;
-        last->second.Append(std::move(beatLine));
+        if (!run.empty() && key != runKey)
+            flush();
+        runKey = key;
+        run.push_back(std::move(beatLine));
     }
+    flush();
     return lines;
 }
 
@@ -67,17 +229,16 @@ SongLines ReadBeatFile(const std::filesystem::path& file)
 std::string BeatFileText(SongLines& lines)
 {
     std::string text;
-    size_t count = 0;
-    for (const auto& entry : lines)
-        count += entry.second.Items.size();
-    text.reserve(64 + count * 40);
+    // Room for about two short lines per key; a bigger song just grows.
+    text.reserve(128 + lines.size() * 64);
     text += BeatFileHeader;
     text += Text::EndOfLine;
     for (auto& entry : lines) {
         LineArray& lineArray = entry.second;
         lineArray.Cleanup();
         for (const BeatLine& beatLine : lineArray.Items) {
-            text += beatLine.Save();
+            if (!SavePlainLine(beatLine, text))
+                text += beatLine.Save();
             text += Text::EndOfLine;
         }
     }

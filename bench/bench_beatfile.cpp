@@ -1,0 +1,202 @@
+// Beat file throughput and the song model's memory, on a generated song of
+// 100,000 lines (about the largest a song gets, with room to spare).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <malloc.h>
+#include <new>
+#include <string>
+#include <unistd.h>
+
+#include "BeatFile.h"
+#include "SongFiles.h"
+
+namespace fs = std::filesystem;
+
+// Live heap bytes, counted by the global allocation functions below while
+// gCounting is set (only around the memory measurement, so that the counting
+// costs the throughput measurements nothing).
+static std::atomic<long long> gLiveBytes{0};
+static std::atomic<bool> gCounting{false};
+
+void* operator new(std::size_t size)
+{
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (!p)
+        throw std::bad_alloc();
+    if (gCounting.load(std::memory_order_relaxed))
+        gLiveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    return p;
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void operator delete(void* p) noexcept
+{
+    if (!p)
+        return;
+    if (gCounting.load(std::memory_order_relaxed))
+        gLiveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    operator delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
+
+namespace {
+
+constexpr int LineCount = 100000;
+
+// Lines as an author writes them: four subdivisions per beat, two targets at
+// most keys, all event types, an occasional comment and quoted details.
+std::string GenerateBeatText()
+{
+    static const char* const levels[] = {"1234", "234", "34", "4", "1", "12", "123"};
+    static const char* const types[] = {"Slice", "Bash", "Slice", "Throw"};
+    static const char* const beats[] = {"1", "1.25", "1.5", "1.75", "2", "2.5", "3", "3.33", "3.66", "4", "4.5"};
+    std::string text = std::string(BeatFileHeader) + "\n";
+    text.reserve(LineCount * 40);
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    int measure = 1;
+    int beat = 0;
+    for (int n = 0; n < LineCount; ++n) {
+        if (n % 2 == 0 && ++beat == 11) {
+            beat = 0;
+            ++measure;
+        }
+        const unsigned type = next() % 4;
+        const unsigned position = type == 3 ? 13 + next() % 3 : 1 + next() % 12;
+        text += std::to_string(measure) + "," + beats[beat] + "," + levels[next() % 7] + "," + types[type] + "," +
+                std::to_string(position) + "," + std::to_string(type == 0 || type == 2 ? 45 * (next() % 8) : 0) +
+                ",";
+        if (n % 97 == 0)
+            text += "\"hold, long\"";
+        text += ",";
+        if (n % 20 == 0)
+            text += "Chorus " + std::to_string(n / 20);
+        text += "\n";
+    }
+    return text;
+}
+
+struct Fixture {
+    fs::path folder;
+    fs::path readFile;
+    fs::path writeFile;
+    std::string text;
+
+    Fixture()
+    {
+        folder = fs::temp_directory_path() / ("korvane-bench-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        readFile = folder / "bench-beatdata.csv";
+        writeFile = folder / "bench-out-beatdata.csv";
+        text = GenerateBeatText();
+        WriteFileAtomically(readFile, text);
+    }
+    ~Fixture()
+    {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+Fixture& Data()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_ReadBeatFile(benchmark::State& state)
+{
+    Fixture& data = Data();
+    for (auto _ : state) {
+        SongLines lines = ReadBeatFile(data.readFile);
+        benchmark::DoNotOptimize(lines);
+        // Closing the window is not part of reading.
+        state.PauseTiming();
+        lines.clear();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.text.size()));
+    state.counters["lines"] = LineCount;
+}
+BENCHMARK(BM_ReadBeatFile)->Unit(benchmark::kMillisecond);
+
+void BM_WriteBeatFile(benchmark::State& state)
+{
+    Fixture& data = Data();
+    SongLines lines = ParseBeatText(data.text);
+    const std::string written = BeatFileText(lines);
+    for (auto _ : state)
+        WriteBeatFile(data.writeFile, lines);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(written.size()));
+}
+BENCHMARK(BM_WriteBeatFile)->Unit(benchmark::kMillisecond);
+
+// The two halves without the disk, to see where the time goes.
+void BM_ParseBeatText(benchmark::State& state)
+{
+    Fixture& data = Data();
+    for (auto _ : state) {
+        SongLines lines = ParseBeatText(data.text);
+        benchmark::DoNotOptimize(lines);
+        state.PauseTiming();
+        lines.clear();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.text.size()));
+}
+BENCHMARK(BM_ParseBeatText)->Unit(benchmark::kMillisecond);
+
+void BM_BeatFileText(benchmark::State& state)
+{
+    Fixture& data = Data();
+    SongLines lines = ParseBeatText(data.text);
+    size_t size = 0;
+    for (auto _ : state) {
+        std::string text = BeatFileText(lines);
+        size = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_BeatFileText)->Unit(benchmark::kMillisecond);
+
+// The heap the song model of 100,000 lines holds once loaded.
+void BM_SongModelMemory(benchmark::State& state)
+{
+    Fixture& data = Data();
+    long long modelBytes = 0;
+    size_t keys = 0;
+    for (auto _ : state) {
+        gLiveBytes = 0;
+        gCounting = true;
+        SongLines lines = ParseBeatText(data.text);
+        modelBytes = gLiveBytes.load();
+        gCounting = false;
+        keys = lines.size();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["model_MB"] = static_cast<double>(modelBytes) / (1024.0 * 1024.0);
+    state.counters["bytes_per_line"] = static_cast<double>(modelBytes) / LineCount;
+    state.counters["keys"] = static_cast<double>(keys);
+}
+BENCHMARK(BM_SongModelMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
