@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <unistd.h>
@@ -146,4 +148,93 @@ TEST_F(BeatFileTest, AFailedSaveNamesTheFile)
     }
     EXPECT_TRUE(fs::is_directory(file / "keep"));
     EXPECT_EQ(Describe(lines), "0: 1/1/Bash;");
+}
+
+// Plain lines are read and written without BeatLine::Load and ::Save; the
+// result must be exactly theirs, also for lines at the edge of "plain".
+TEST(BeatFile, ReadingAgreesWithBeatLineLoad)
+{
+    const char* const lines[] = {
+        "1,1,1234,Slice,5,90,,",
+        "12,2.5,13,Bash,3,0,Hold,Nice one",
+        "-3,-0.5,1,Bash,-2,-45,,",
+        "-0,-0.0,1,Bash,-0,-0,,",
+        "0,0,,,,,,",
+        "1,1.6600000000000001,1,Bash,1,0,,",
+        "1,0.1,1,Slice,1,0",
+        "1,4.99",
+        "2.9,1,1,Bash,2.9,45.7,,",
+        "1,123456789012345,1,Bash,123456789012345,1,,",
+        "1234567890123456,1,1,Bash,1,0,,",
+        "99999999999999999999,1e400,1,Bash,1,0,,",
+        "abc",
+        "1,1.",
+        "1,.5",
+        "1,+1,1,Bash,+3,0,,",
+        "1, 1,1,Bash, 3,0,,",
+        "1,1e2,1,Bash,1,0,,",
+        "1,1.5e1,1,Bash,1,0,,",
+        "1,0x10,1,Bash,1,0,,",
+        "1,1.25x,1,Bash,1x,0,,",
+        "1,inf,1,Bash,nan,0,,",
+        "1,1,1,Bash,1,0,,,extra,more",
+        "1,1,1,Bash",
+        "1,1,\"1,2\",Bash,1,0,,",
+        "1,1,1,Bash,1,0,\"say \"\"x\"\"\",",
+        "//",
+        "// Intro, part 2",
+        "1,1,1,Bash,1,0,a b , c",
+        "1,1,1,Bash,1,0,,caf\xC3\xA9",
+        ",,,,,,,",
+        "1;1;1;Bash",
+    };
+    for (const char* text : lines) {
+        SCOPED_TRACE(text);
+        const SongLines parsed = ParseBeatText("header\n" + std::string(text) + "\n");
+        BeatLine expected;
+        expected.Load(text);
+        ASSERT_EQ(parsed.size(), 1u);
+        const auto& [key, lineArray] = *parsed.begin();
+        ASSERT_EQ(lineArray.Items.size(), 1u);
+        const BeatLine& got = lineArray.Items[0];
+        EXPECT_EQ(key, expected.BeatHundredth());
+        EXPECT_EQ(got.Measure, expected.Measure);
+        EXPECT_EQ(got.BeatInMeasure, expected.BeatInMeasure);
+        EXPECT_EQ(std::signbit(got.BeatInMeasure), std::signbit(expected.BeatInMeasure));
+        EXPECT_EQ(got.Levels, expected.Levels);
+        EXPECT_EQ(got.EventType, expected.EventType);
+        EXPECT_EQ(got.Position, expected.Position);
+        EXPECT_EQ(got.Rotation, expected.Rotation);
+        EXPECT_EQ(got.Details, expected.Details);
+        EXPECT_EQ(got.Comment, expected.Comment);
+    }
+}
+
+TEST(BeatFile, WritingAgreesWithBeatLineSave)
+{
+    const double beats[] = {1, 1.25, 1.3299999999999983, 1.6600000000000001, 4.99, -0.0, 0, 1e-7, 1e20,
+                            123456.78901234, -2.5, 1e-320, 0.30000000000000004, 99999.999995,
+                            std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+    const int64_t numbers[] = {std::numeric_limits<int64_t>::min(), -1, 0, 7, std::numeric_limits<int64_t>::max()};
+    const char* const texts[] = {"", "1234", "a,b", "say \"hi\"", " padded ", "caf\xC3\xA9"};
+    int n = 0;
+    for (double beat : beats) {
+        for (int64_t number : numbers) {
+            for (const char* text : texts) {
+                BeatLine line;
+                line.Measure = number;
+                line.BeatInMeasure = beat;
+                line.Levels = n % 3 == 0 ? "12" : "1," + std::string(text);
+                line.EventType = n % 2 ? "Bash" : text;
+                line.Position = -number;
+                line.Rotation = number / 3;
+                line.Details = text;
+                line.Comment = n % 4 ? text : "x";
+                ++n;
+                SongLines lines;
+                lines.try_emplace(0, 0).first->second.Append(line);
+                EXPECT_EQ(BeatFileText(lines), Header + line.Save() + "\n");
+            }
+        }
+    }
 }
