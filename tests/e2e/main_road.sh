@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The road of one song through the real program in a virtual X server:
-# start, answer the open dialog with the demo song's audio file, wait for the
+# The road of one song through the real program in a virtual X server.
+# First, the program started without a display says how to run it, and a
+# cancelled launch open dialog ends it. Then the road: start, answer the open dialog with the demo song's audio file, wait for the
 # editor window, select the first row, place a Bash in the first target cell,
 # save (Ctrl+S), quit (Ctrl+Q), then check the beat file on disk and the exit
 # status. Screenshots of each stage go to the artifact folder.
@@ -82,6 +83,21 @@ song=$work/Demo.song
 audio=$song/demo.wav
 beats=$song/demo-beatdata.csv
 cp "$beats" "$work/beatdata-before.csv"
+
+# --- cancelling the launch open dialog ends the program (without a window a
+# Linux desktop would show nothing to go on with)
+step "cancel at launch"
+"$editor" >"$artifacts/editor-cancel.log" 2>&1 &
+editor_pid=$!
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Open$' | head -n 1) ||
+    fail "the open dialog did not come up"
+xdotool mousemove --window "$dialog" 20 20
+xdotool key Escape
+timeout 20 tail --pid="$editor_pid" -f /dev/null || fail "the editor kept running after the open dialog was cancelled"
+status=0
+wait "$editor_pid" || status=$?
+editor_pid=""
+[ "$status" -eq 0 ] || fail "after the cancelled open dialog the editor exited with status $status"
 
 # --- start; the open dialog comes up by itself
 step "start the editor"
