@@ -191,7 +191,10 @@ void MainWindow::UpdateComment(const std::string& comment)
 
 void MainWindow::DifficultyBtn_Action(QToolButton* toggle)
 {
-    if (toggle->isChecked() && !(QApplication::keyboardModifiers() & Qt::ShiftModifier)) {
+    // A plain click shows the clicked level alone (pressed, also when it was
+    // pressed before); a Shift-click adds or takes away one level.
+    if (!(QApplication::keyboardModifiers() & Qt::ShiftModifier)) {
+        toggle->setChecked(true);
         for (QToolButton* other : mDifficultyBtn)
             if (other != toggle)
                 other->setChecked(false);

@@ -1,2 +1,116 @@
 #pragma once
-// Helpers shared by the widget tests.
+// Helpers shared by the widget tests: song folders with a silent WAV written
+// by the test, and answering modal dialogs.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+
+namespace TestSupport {
+
+// A mono 16-bit PCM WAV of silence.
+inline bool WriteWav(const QString& path, double seconds, int sampleRate = 8000)
+{
+    const uint32_t samples = static_cast<uint32_t>(seconds * sampleRate);
+    const uint32_t dataBytes = samples * 2;
+    QByteArray wav;
+    auto put32 = [&wav](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            wav.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto put16 = [&wav](uint16_t v) {
+        wav.append(static_cast<char>(v & 0xFF));
+        wav.append(static_cast<char>(v >> 8));
+    };
+    wav.append("RIFF");
+    put32(36 + dataBytes);
+    wav.append("WAVE");
+    wav.append("fmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(static_cast<uint32_t>(sampleRate));
+    put32(static_cast<uint32_t>(sampleRate) * 2);
+    put16(2);
+    put16(16);
+    wav.append("data");
+    put32(dataBytes);
+    wav.append(QByteArray(static_cast<int>(dataBytes), '\0'));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    return file.write(wav) == wav.size();
+}
+
+inline bool WriteText(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    return file.write(text) == text.size();
+}
+
+// "<dir>/<base>.song/<base>.wav" with its metafile and (when beatText is not
+// null) its beat file; returns the audio file's path.
+inline QString MakeSong(const QString& dir, const QString& base, double seconds, const QByteArray& metaText,
+                        const QByteArray& beatText)
+{
+    const QString folder = dir + "/" + base + ".song";
+    QDir().mkpath(folder);
+    const QString audio = folder + "/" + base + ".wav";
+    WriteWav(audio, seconds);
+    WriteText(folder + "/" + base + "-meta.txt", metaText);
+    if (!beatText.isNull())
+        WriteText(folder + "/" + base + "-beatdata.csv", beatText);
+    return audio;
+}
+
+// Runs answer on the next modal dialog that shows (polling), from the event loop.
+inline void AnswerNextModal(std::function<void(QWidget*)> answer, int timeoutMs = 5000)
+{
+    auto* timer = new QTimer();
+    auto* elapsed = new int(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, elapsed, answer, timeoutMs] {
+        *elapsed += 10;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal || *elapsed > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            delete elapsed;
+            if (modal)
+                answer(modal);
+        }
+    });
+    timer->start(10);
+}
+
+// Presses the message box button whose text is buttonText (or the standard
+// button when buttonText is empty), recording the box's texts first.
+inline void PressButton(QWidget* modal, const QString& buttonText, QString* text = nullptr,
+                        QString* informative = nullptr, QMessageBox::StandardButton standard = QMessageBox::NoButton)
+{
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (!box)
+        return;
+    if (text)
+        *text = box->text();
+    if (informative)
+        *informative = box->informativeText();
+    if (standard != QMessageBox::NoButton) {
+        box->button(standard)->click();
+        return;
+    }
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == buttonText) {
+            b->click();
+            return;
+        }
+    box->reject();
+}
+
+}  // namespace TestSupport

@@ -1,0 +1,346 @@
+// The editor window end to end without a display: a song folder written by
+// the test is loaded, its rows built, edited through the panel and saved.
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "BeatFile.h"
+#include "CommandDispatch.h"
+#include "CustomClipListbox.h"
+#include "MainMenuBar.h"
+#include "MainWindow.h"
+#include "PlayerStrip.h"
+#include "SimpleControls.h"
+#include "SongFiles.h"
+#include "TargetButton.h"
+#include "TestSupport.h"
+
+namespace {
+const QByteArray kHeader = "Measure,Beat,Levels,Event Type,Position,Rotation,Details,Comment\n";
+
+std::vector<int64_t> rowKeys(const MainWindow& w)
+{
+    std::vector<int64_t> keys;
+    for (int i = 0; i < w.TimelineLst()->ListCount(); ++i)
+        keys.push_back(w.TimelineLst()->RowTag(i));
+    return keys;
+}
+
+QString readFile(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    // A window on a 4.0 s song at 120 BPM (8 beats), rows built.
+    MainWindow* openSong(const QByteArray& beats, const QByteArray& meta = "bpm: 120\nbeatOffset: 0\n",
+                         double seconds = 4.0, const QString& base = "Song")
+    {
+        const QString audio = TestSupport::MakeSong(dir.path(), base, seconds, meta, beats);
+        auto* w = new MainWindow();
+        w->LoadSong(audio);
+        if (!QTest::qWaitFor([w] { return w->TimelineBuilt(); }, 5000))
+            return nullptr;
+        return w;
+    }
+
+    void closeWithoutPrompt(MainWindow* w)
+    {
+        QPointer<MainWindow> p(w);
+        if (w->Modified())
+            TestSupport::AnswerNextModal([](QWidget* m) { TestSupport::PressButton(m, "Don't Save"); });
+        w->close();
+        QTest::qWaitFor([&p] { return p.isNull(); }, 2000);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void newWindowStartsEmpty()
+    {
+        MainWindow w;
+        QCOMPARE(w.windowTitle(), QString("Korvane Song Editor"));
+        QCOMPARE(w.TimelineLst()->ListCount(), 0);
+        QCOMPARE(w.TimelineLst()->Model().headerData(0, Qt::Horizontal).toString(), QString("Measure"));
+        QCOMPARE(w.TimelineLst()->Model().headerData(1, Qt::Horizontal).toString(), QString("Beat"));
+        QCOMPARE(w.TimelineLst()->Model().headerData(2, Qt::Horizontal).toString(), QString("Targets"));
+        QCOMPARE(w.BPMTxt()->text(), QString("139.99"));
+        QCOMPARE(w.PlayerPosTxt()->text(), QString("1-1"));
+        QCOMPARE(w.PlayerPosTxt()->TextColor(), 0xCCCCCCu);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(w.DifficultyBtn(i)->isChecked());
+        QVERIFY(!w.TargetSoundsChk()->isChecked());
+        QVERIFY(!w.MetronomeChk()->isChecked());
+        QVERIFY(w.CommentFld()->text().isEmpty());
+        for (int i = 0; i < 15; ++i) {
+            QVERIFY(w.TargetBtn(i)->TargetType().isEmpty());
+            QCOMPARE(w.TargetBtn(i)->IsInterrupt(), i > 11);
+        }
+        QVERIFY(w.Lines().empty());
+        QVERIFY(w.SongTempo() == nullptr);
+        QVERIFY(w.BeatsFile().empty());
+        QVERIFY(w.SelectedLines() == nullptr);
+        QVERIFY(!w.Modified());
+        QVERIFY(w.DifficultyLevels().empty());  // stored only once a song loads
+        QVERIFY(!w.LoadTimer()->isActive());
+        QVERIFY(w.PlayerPosTimer()->isActive());
+        QCOMPARE(w.PlayerPosTimer()->interval(), 10);
+        QCOMPARE(w.LoadTimer()->interval(), 100);
+    }
+
+    void resizingFollowsTheLocks()
+    {
+        MainWindow w;
+        QWidget* c = w.Client();
+        QCOMPARE(c->size(), QSize(600, 642));
+        QCOMPARE(w.TimelineLst()->geometry(), QRect(20, 36, 243, 586));
+        QCOMPARE(w.TargetBtn(5)->geometry(), QRect(335, 294, 60, 60));
+        QCOMPARE(w.TargetBtn(13)->geometry(), QRect(361, 147, 60, 60));
+
+        w.resize(w.width() + 100, w.height() + 50);
+        QTest::qWait(20);
+        QCOMPARE(c->size(), QSize(700, 692));
+        QCOMPARE(w.TimelineLst()->geometry(), QRect(20, 36, 243, 636));    // follows the bottom
+        QCOMPARE(w.TargetBtn(5)->geometry(), QRect(335, 294, 60, 60));    // keeps its place
+        QCOMPARE(w.CommentFld()->geometry(), QRect(275, 473, 405, 22));    // stretches
+        QCOMPARE(w.IntensityGraph()->geometry(), QRect(275, 599, 405, 41));
+        QCOMPARE(w.DifficultyBtn(0)->geometry(), QRect(483, 652, 22, 22)); // right and bottom
+        QCOMPARE(w.BPMBtn()->geometry(), QRect(659, 36, 21, 21));
+        QCOMPARE(w.MoviePlayer1()->geometry(), QRect(71, -1, 629, 24));
+        QCOMPARE(w.PlayerPosBackground()->geometry(), QRect(0, -1, 73, 24));
+
+        w.resize(100, 100);
+        QTest::qWait(20);
+        QVERIFY(c->width() >= 600);
+        QVERIFY(c->height() >= 550);
+    }
+
+    void everyWindowShowsTheSharedMenus()
+    {
+        MainWindow a, b;
+        QCOMPARE(a.menuBar()->actions(), b.menuBar()->actions());
+        QCOMPARE(a.menuBar()->actions().size(), 2);
+    }
+
+    void loadingBuildsTheModelAndTheRows()
+    {
+        MainWindow* w = openSong(kHeader + "1,2,12,Bash,6,0,,first\n"
+                                           "\n  \n"
+                                           "1,3.25,1234,Slice,1,90,,\n"
+                                           "1,2,34,Slice,6,45,,\n");
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QString("Song.wav"));
+        QCOMPARE(w->BPMTxt()->text(), QString("120"));
+        QVERIFY(w->SongTempo());
+        QCOMPARE(w->SongTempo()->TimeForBeat(4), 2.0);
+        QCOMPARE(w->DifficultyLevels(), std::string("1234"));
+        QCOMPARE(w->Lines().size(), size_t(2));
+        QCOMPARE(w->Lines().at(100).Count(), int64_t(2));
+        // 8 beats: whole beats 0..8, the default half-beat rows, and 225 in place of 250.
+        const std::vector<int64_t> expected = {0, 50, 100, 150, 200, 225, 300, 350, 400, 450, 500, 550,
+                                               600, 650, 700, 750, 800, 850};
+        QCOMPARE(rowKeys(*w), expected);
+        QCOMPARE(w->TimelineLst()->Cell(5, 0), QString("1"));
+        QCOMPARE(w->TimelineLst()->Cell(5, 1), QString("3.25"));
+        QVERIFY(w->TimelineLst()->CellTag(5, 2) == &w->Lines().at(225));
+        QVERIFY(w->TimelineLst()->CellTag(4, 2) == nullptr);
+        QVERIFY(!w->Modified());
+        closeWithoutPrompt(w);
+    }
+
+    void selectingARowMovesThePlayerAndFillsThePanel()
+    {
+        MainWindow* w = openSong(kHeader + "2,1,12,Slice,6,90,,a\n2,1,34,Bash,6,0,,\n2,1,3,Throw,14,0,,c\n");
+        QVERIFY(w);
+        CustomClipListbox* list = w->TimelineLst();
+        const int row = static_cast<int>(w->RowForBeat100(400));
+        list->SetListIndex(row);
+        QVERIFY(qAbs(w->MoviePlayer1()->Position() - 2.01) < 0.002);
+        QVERIFY(w->SelectedLines() == &w->Lines().at(400));
+        QCOMPARE(w->TargetBtn(5)->TargetType(), QString("Bash"));
+        QCOMPARE(w->TargetBtn(5)->Levels(), QString("34"));
+        QCOMPARE(w->TargetBtn(5)->Rotation(), int64_t(90));  // kept from the Slice before it
+        QCOMPARE(w->TargetBtn(13)->TargetType(), QString("Throw"));
+        QCOMPARE(w->CommentFld()->text(), QString("c"));
+        QVERIFY(!w->Modified());
+
+        // Only level 1: the Slice shows, the Throw for level 3 does not.
+        QTest::mouseClick(w->DifficultyBtn(0), Qt::LeftButton);
+        QVERIFY(w->DifficultyBtn(0)->isChecked());
+        QVERIFY(!w->DifficultyBtn(2)->isChecked());
+        QCOMPARE(w->DifficultyLevels(), std::string("1"));
+        QCOMPARE(list->ListIndex(), row);
+        QCOMPARE(w->TargetBtn(5)->TargetType(), QString("Slice"));
+        QCOMPARE(w->TargetBtn(5)->Levels(), QString("12"));
+        QVERIFY(w->TargetBtn(13)->TargetType().isEmpty());
+
+        // Shift adds a level and takes it away again; a plain click keeps only
+        // the clicked level, also when it was pressed already.
+        QTest::mouseClick(w->DifficultyBtn(2), Qt::LeftButton, Qt::ShiftModifier);
+        QCOMPARE(w->DifficultyLevels(), std::string("13"));
+        QTest::mouseClick(w->DifficultyBtn(2), Qt::LeftButton, Qt::ShiftModifier);
+        QCOMPARE(w->DifficultyLevels(), std::string("1"));
+        QTest::mouseClick(w->DifficultyBtn(0), Qt::LeftButton);
+        QCOMPARE(w->DifficultyLevels(), std::string("1"));
+        QTest::mouseClick(w->DifficultyBtn(0), Qt::LeftButton, Qt::ShiftModifier);
+        QCOMPARE(w->DifficultyLevels(), std::string(""));
+        for (int i = 0; i < 15; ++i)
+            QVERIFY(w->TargetBtn(i)->TargetType().isEmpty());
+        closeWithoutPrompt(w);
+    }
+
+    void aRowBeyondTheBeatTableMovesThePlayerToTheTableEnd()
+    {
+        MainWindow* w = openSong(kHeader, "beatTimes: {0; 0.5; 1.0; 1.5; 2.0}\n");
+        QVERIFY(w);
+        const int row = w->TimelineLst()->ListCount() - 1;  // the half-beat row after beat 4
+        QCOMPARE(w->TimelineLst()->RowTag(row), int64_t(450));
+        QTRY_COMPARE(w->PlayerPosLine(), int64_t(0));  // the follower has found the start
+        w->TimelineLst()->SetListIndex(row);
+        QVERIFY(qAbs(w->MoviePlayer1()->Position() - 2.01) < 0.002);
+        closeWithoutPrompt(w);
+    }
+
+    void aTargetPressOnARowWithoutLinesCreatesThem()
+    {
+        MainWindow* w = openSong(kHeader);
+        QVERIFY(w);
+        const int row = static_cast<int>(w->RowForBeat100(300));
+        w->TimelineLst()->SetListIndex(row);
+        QVERIFY(w->SelectedLines() == nullptr);
+        QTest::mouseClick(w->TargetBtn(5), Qt::LeftButton, {}, QPoint(30, 30));
+        QVERIFY(w->Lines().count(300));
+        QVERIFY(w->SelectedLines() == &w->Lines().at(300));
+        QVERIFY(w->TimelineLst()->CellTag(row, 2) == w->SelectedLines());
+        QCOMPARE(w->SelectedLines()->Items.size(), size_t(1));
+        QCOMPARE(w->SelectedLines()->Items[0].EventType, std::string("Bash"));
+        QCOMPARE(w->SelectedLines()->Items[0].Levels, std::string("1234"));
+        QCOMPARE(w->SelectedLines()->Items[0].Position, int64_t(6));
+        QVERIFY(w->Modified());
+
+        // A Slice press right of the centre turns it; the close box removes it.
+        QTest::mouseClick(w->TargetBtn(5), Qt::LeftButton, {}, QPoint(55, 30));
+        QCOMPARE(w->SelectedLines()->Items[0].EventType, std::string("Slice"));
+        QCOMPARE(w->SelectedLines()->Items[0].Rotation, int64_t(90));
+        closeWithoutPrompt(w);
+    }
+
+    void commentsGoOnTheFirstLine()
+    {
+        MainWindow* w = openSong(kHeader + "1,1,1,Bash,1,0,,x\n1,1,2,Bash,2,0,,y\n1,1,3,Bash,3,0,,\n");
+        QVERIFY(w);
+        w->TimelineLst()->SetListIndex(0);
+        QCOMPARE(w->CommentFld()->text(), QString("y"));
+        QVERIFY(!w->Modified());
+        w->CommentFld()->setText("intro");
+        const LineArray& la = w->Lines().at(0);
+        QCOMPARE(la.Items[0].Comment, std::string("intro"));
+        QVERIFY(la.Items[1].Comment.empty());
+        QVERIFY(la.Items[2].Comment.empty());
+        QVERIFY(w->Modified());
+
+        // On a row without lines the typed text is kept, not dropped.
+        w->TimelineLst()->SetListIndex(static_cast<int>(w->RowForBeat100(200)));
+        w->CommentFld()->setText("bridge");
+        QVERIFY(w->Lines().count(200));
+        QCOMPARE(w->Lines().at(200).Items[0].EventType, std::string("<Comment Only>"));
+        QCOMPARE(w->Lines().at(200).Items[0].Comment, std::string("bridge"));
+        closeWithoutPrompt(w);
+    }
+
+    void saveWritesWhatTheCoreWrites()
+    {
+        MainWindow* w = openSong(kHeader + "2,1,12,Slice,6,90,,\"say \"\"hi\"\", ok\"\n", "bpm: 120\n", 4.0, "Saver");
+        QVERIFY(w);
+        w->TimelineLst()->SetListIndex(0);
+        QTest::mouseClick(w->TargetBtn(0), Qt::LeftButton, {}, QPoint(30, 30));
+        QVERIFY(w->Modified());
+        QVERIFY(w->DoSave());
+        QVERIFY(!w->Modified());
+        const QString saved = readFile(QString::fromStdString(w->BeatsFile().string()));
+        SongLines copy = w->Lines();
+        QCOMPARE(saved, QString::fromStdString(BeatFileText(copy)));
+        QVERIFY(saved.contains("\"say \"\"hi\"\", ok\""));
+        QVERIFY(saved.startsWith(kHeader + "1,1,1234,Bash,1,0,,\n"));
+        closeWithoutPrompt(w);
+    }
+
+    void aFailedSaveKeepsTheChangesAndSaysWhy()
+    {
+        MainWindow* w = openSong(kHeader + "1,1,1,Bash,1,0,,\n", "bpm: 120\n", 4.0, "Locked");
+        QVERIFY(w);
+        w->TimelineLst()->SetListIndex(0);
+        QTest::mouseClick(w->TargetBtn(1), Qt::LeftButton, {}, QPoint(30, 30));
+        // Turn the beat file into a folder: no write can replace it.
+        const QString beatFile = QString::fromStdString(w->BeatsFile().string());
+        QFile::remove(beatFile);
+        QDir().mkpath(beatFile + "/blocker");
+        QString message;
+        TestSupport::AnswerNextModal([&message](QWidget* m) {
+            QString informative;
+            TestSupport::PressButton(m, "OK", nullptr, &informative, QMessageBox::Ok);
+            message = informative;
+        });
+        QVERIFY(!w->DoSave());
+        QVERIFY(w->Modified());
+        QVERIFY2(message.contains("Locked-beatdata.csv"), qPrintable(message + "|"));
+        QVERIFY(QFileInfo(beatFile + "/blocker").isDir());
+        QDir(beatFile).removeRecursively();
+        closeWithoutPrompt(w);
+    }
+
+    void aSongWithoutMetafileDoesNotOpen()
+    {
+        const QString audio = TestSupport::MakeSong(dir.path(), "NoMeta", 2.0, "bpm: 100\n", kHeader);
+        QFile::remove(dir.path() + "/NoMeta.song/NoMeta-meta.txt");
+        QString text;
+        TestSupport::AnswerNextModal([&text](QWidget* m) { TestSupport::PressButton(m, "OK", &text, nullptr, QMessageBox::Ok); });
+        QPointer<MainWindow> w = new MainWindow();
+        w->LoadSong(audio);
+        QTRY_VERIFY(w.isNull());
+        QVERIFY2(text.startsWith("Unable to load song\n\n"), qPrintable(text));
+        QVERIFY2(text.contains("NoMeta-meta.txt"), qPrintable(text));
+    }
+
+    void anUnreadableAudioFileDoesNotOpen()
+    {
+        const QString audio = TestSupport::MakeSong(dir.path(), "Broken", 2.0, "bpm: 100\n", kHeader);
+        TestSupport::WriteText(audio, "this is not audio");
+        QString text;
+        TestSupport::AnswerNextModal([&text](QWidget* m) { TestSupport::PressButton(m, "OK", &text, nullptr, QMessageBox::Ok); });
+        QPointer<MainWindow> w = new MainWindow();
+        w->LoadSong(audio);
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 5000);
+        QCOMPARE(text, QString("Unable to load song\n\n") + audio);
+    }
+
+    void theHeaderNeverSorts()
+    {
+        MainWindow* w = openSong(kHeader);
+        QVERIFY(w);
+        const auto before = rowKeys(*w);
+        QVERIFY(w->TimelineLst_HeaderPressed(0));
+        QCOMPARE(rowKeys(*w), before);
+        closeWithoutPrompt(w);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_MainWindow.moc"
