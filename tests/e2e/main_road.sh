@@ -121,20 +121,20 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^demo\.wav' | he
 sleep 1.5
 shot editor-window
 
-# Window coordinates of a point given in the editor's design coordinates
+# Window coordinates of a point given in the editor window's layout coordinates
 # (which start below the menu bar; the client area is 642 high at first).
 eval "$(xdotool getwindowgeometry --shell "$window")"
 menu_bar=$((HEIGHT - 642))
 [ "$menu_bar" -ge 0 ] && [ "$menu_bar" -lt 80 ] || fail "unexpected editor window height $HEIGHT"
-click_design() { xdotool mousemove --window "$window" "$1" "$(($2 + menu_bar))" click 1; sleep 0.3; }
+click_at() { xdotool mousemove --window "$window" "$1" "$(($2 + menu_bar))" click 1; sleep 0.3; }
 
 step "edit: first row, Bash in target cell 1"
 # TimelineLst lies at (20, 36); the first row lies below its heading row,
 # rows 24 high.
-click_design 50 73
+click_at 50 73
 # Target cell 0 is the 60 x 60 square at (275, 234): a press near its centre
 # makes a Bash.
-click_design 305 264
+click_at 305 264
 shot edited
 
 step "save and quit"
