@@ -134,7 +134,7 @@ void BM_ReadBeatFile(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.text.size()));
     state.counters["lines"] = LineCount;
 }
-BENCHMARK(BM_ReadBeatFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBeatFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WriteBeatFile(benchmark::State& state)
 {
@@ -145,7 +145,8 @@ void BM_WriteBeatFile(benchmark::State& state)
         WriteBeatFile(data.writeFile, lines);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(written.size()));
 }
-BENCHMARK(BM_WriteBeatFile)->Unit(benchmark::kMillisecond);
+// Real time: the wait for the disk (the flush before the rename) is part of a save.
+BENCHMARK(BM_WriteBeatFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The two halves without the disk, to see where the time goes.
 void BM_ParseBeatText(benchmark::State& state)

@@ -1,5 +1,6 @@
 #include "BeatFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -67,20 +68,20 @@ bool LoadPlainLine(std::string_view line, BeatLine& beatLine)
 {
     if (line.size() >= 2 && line[0] == '/' && line[1] == '/')
         return false;
-    if (line.find('"') != std::string_view::npos)
-        return false;
     std::string_view fields[8];
     size_t count = 0;
     size_t start = 0;
-    for (;;) {
-        const size_t comma = line.find(',', start);
-        const size_t end = comma == std::string_view::npos ? line.size() : comma;
-        if (count < 8)
-            fields[count++] = line.substr(start, end - start);
-        if (comma == std::string_view::npos)
-            break;
-        start = comma + 1;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            return false;
+        if (line[i] == ',') {
+            if (count < 8)
+                fields[count++] = line.substr(start, i - start);
+            start = i + 1;
+        }
     }
+    if (count < 8)
+        fields[count] = line.substr(start);
     double measure, beat, position, rotation;
     if (!PlainNumber(fields[0], measure) || !PlainNumber(fields[1], beat) || !PlainNumber(fields[4], position) ||
         !PlainNumber(fields[5], rotation))
@@ -98,50 +99,90 @@ bool LoadPlainLine(std::string_view line, BeatLine& beatLine)
 
 bool PlainText(const std::string& field)
 {
-    return field.find_first_of(",\"") == std::string::npos;
+    for (const char c : field)
+        if (c == ',' || c == '"')
+            return false;
+    return true;
 }
 
-void AppendInteger(std::string& out, int64_t value)
+// A text written through a cursor into room made beforehand, without the
+// bookkeeping of appending piece by piece.
+class TextBuilder {
+public:
+    explicit TextBuilder(size_t expected) { mText.resize(expected); }
+    // Room for at least `size` more characters, at Cursor().
+    char* Room(size_t size)
+    {
+        if (mUsed + size > mText.size())
+            mText.resize(std::max(mText.size() * 2, mUsed + size));
+        return mText.data() + mUsed;
+    }
+    void Advance(char* cursor) { mUsed = static_cast<size_t>(cursor - mText.data()); }
+    void Append(std::string_view piece)
+    {
+        char* cursor = Room(piece.size());
+        std::memcpy(cursor, piece.data(), piece.size());
+        Advance(cursor + piece.size());
+    }
+    std::string Take()
+    {
+        mText.resize(mUsed);
+        return std::move(mText);
+    }
+
+private:
+    std::string mText;
+    size_t mUsed = 0;
+};
+
+char* Put(char* cursor, const std::string& piece)
 {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    std::memcpy(cursor, piece.data(), piece.size());
+    return cursor + piece.size();
 }
 
-// "%.10g", as Text::FromDouble writes a finite number.
-void AppendNumber(std::string& out, double value)
+char* PutInteger(char* cursor, int64_t value)
 {
-    char buffer[40];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 10);
-    const std::string_view written(buffer, static_cast<size_t>(result.ptr - buffer));
-    if (written == "-0")
-        out += '0';
-    else
-        out += written;
+    return std::to_chars(cursor, cursor + 20, value).ptr;
 }
 
-// BeatLine::Save appended to out for a line whose texts need no quoting;
+// "%.10g", as Text::FromDouble writes a finite number (at most 17 characters).
+char* PutNumber(char* cursor, double value)
+{
+    char* const end = std::to_chars(cursor, cursor + 24, value, std::chars_format::general, 10).ptr;
+    if (end - cursor == 2 && cursor[0] == '-' && cursor[1] == '0') {
+        cursor[0] = '0';
+        return cursor + 1;
+    }
+    return end;
+}
+
+// BeatLine::Save added to out for a line whose texts need no quoting;
 // false (and out untouched) otherwise.
-bool SavePlainLine(const BeatLine& beatLine, std::string& out)
+bool SavePlainLine(const BeatLine& beatLine, TextBuilder& out)
 {
     if (!std::isfinite(beatLine.BeatInMeasure) || !PlainText(beatLine.Levels) || !PlainText(beatLine.EventType) ||
         !PlainText(beatLine.Details) || !PlainText(beatLine.Comment))
         return false;
-    AppendInteger(out, beatLine.Measure);
-    out += ',';
-    AppendNumber(out, beatLine.BeatInMeasure);
-    out += ',';
-    out += beatLine.Levels;
-    out += ',';
-    out += beatLine.EventType;
-    out += ',';
-    AppendInteger(out, beatLine.Position);
-    out += ',';
-    AppendInteger(out, beatLine.Rotation);
-    out += ',';
-    out += beatLine.Details;
-    out += ',';
-    out += beatLine.Comment;
+    const size_t most = 3 * 20 + 24 + 7 + beatLine.Levels.size() + beatLine.EventType.size() +
+                        beatLine.Details.size() + beatLine.Comment.size();
+    char* p = out.Room(most);
+    p = PutInteger(p, beatLine.Measure);
+    *p++ = ',';
+    p = PutNumber(p, beatLine.BeatInMeasure);
+    *p++ = ',';
+    p = Put(p, beatLine.Levels);
+    *p++ = ',';
+    p = Put(p, beatLine.EventType);
+    *p++ = ',';
+    p = PutInteger(p, beatLine.Position);
+    *p++ = ',';
+    p = PutInteger(p, beatLine.Rotation);
+    *p++ = ',';
+    p = Put(p, beatLine.Details);
+    *p++ = ',';
+    p = Put(p, beatLine.Comment);
+    out.Advance(p);
     return true;
 }
 
@@ -163,7 +204,7 @@ SongLines ParseBeatText(const std::string& text)
         LineArray& lineArray = lines.try_emplace(lines.end(), runKey, runKey)->second;
         lineArray.Items.reserve(lineArray.Items.size() + run.size());
         for (BeatLine& beatLine : run)
-            lineArray.Append(std::move(beatLine));
+            lineArray.Items.push_back(std::move(beatLine));
         run.clear();
     };
 
@@ -203,16 +244,20 @@ SongLines ParseBeatText(const std::string& text)
         if (first == stop)
             continue;
 
-        BeatLine beatLine;
+        BeatLine& beatLine = run.emplace_back();
         if (!LoadPlainLine(std::string_view(data + first, stop - first), beatLine)) {
             line.assign(data + first, stop - first);
             beatLine.Load(line);
         }
         const int64_t key = beatLine.BeatHundredth();
-        if (!run.empty() && key != runKey)
+        if (run.size() > 1 && key != runKey) {
+            // This line starts the next run.
+            BeatLine next = std::move(beatLine);
+            run.pop_back();
             flush();
+            run.push_back(std::move(next));
+        }
         runKey = key;
-        run.push_back(std::move(beatLine));
     }
     flush();
     return lines;
@@ -228,21 +273,20 @@ SongLines ReadBeatFile(const std::filesystem::path& file)
 
 std::string BeatFileText(SongLines& lines)
 {
-    std::string text;
     // Room for about two short lines per key; a bigger song just grows.
-    text.reserve(128 + lines.size() * 64);
-    text += BeatFileHeader;
-    text += Text::EndOfLine;
+    TextBuilder text(128 + lines.size() * 64);
+    text.Append(BeatFileHeader);
+    text.Append(Text::EndOfLine);
     for (auto& entry : lines) {
         LineArray& lineArray = entry.second;
         lineArray.Cleanup();
         for (const BeatLine& beatLine : lineArray.Items) {
             if (!SavePlainLine(beatLine, text))
-                text += beatLine.Save();
-            text += Text::EndOfLine;
+                text.Append(beatLine.Save());
+            text.Append(Text::EndOfLine);
         }
     }
-    return text;
+    return text.Take();
 }
 
 void WriteBeatFile(const std::filesystem::path& file, SongLines& lines)

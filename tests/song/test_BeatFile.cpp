@@ -226,7 +226,7 @@ TEST(BeatFile, WritingAgreesWithBeatLineSave)
                 line.BeatInMeasure = beat;
                 line.Levels = n % 3 == 0 ? "12" : "1," + std::string(text);
                 line.EventType = n % 2 ? "Bash" : text;
-                line.Position = -number;
+                line.Position = number == std::numeric_limits<int64_t>::min() ? 0 : -number;
                 line.Rotation = number / 3;
                 line.Details = text;
                 line.Comment = n % 4 ? text : "x";
