@@ -206,6 +206,10 @@ void WriteFileAtomically(const fs::path& file, const std::string& content)
     const bool hadOld = ::stat(target.c_str(), &old) == 0;
     if (hadOld && S_ISDIR(old.st_mode))
         throw SongFileError("Cannot write", file, ErrnoText(EISDIR));
+    // The rename would replace a file that its owner made read-only; writing
+    // in place would be refused, and so is this.
+    if (hadOld && ::access(target.c_str(), W_OK) != 0)
+        throw SongFileError("Cannot write", file, ErrnoText(errno));
 
     // A hidden name in the same folder, so that the rename stays on one file system.
     fs::path temporary;

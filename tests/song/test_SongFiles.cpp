@@ -255,3 +255,15 @@ TEST_F(SongFilesTest, AHalfWrittenNewFileIsRemoved)
               "Cannot write \"" + file.string() + "\": File too large");
     EXPECT_FALSE(fs::exists(file));
 }
+
+TEST_F(SongFilesTest, AtomicWriteLeavesAReadOnlyFileAlone)
+{
+    const fs::path file = dir / "song-beatdata.csv";
+    Put(file, "protected\n");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir, fs::perms::all);  // the folder itself would allow the rename
+    EXPECT_EQ(MessageAsUnprivilegedUser([&] { WriteFileAtomically(file, "new\n"); }),
+              "Cannot write \"" + file.string() + "\": Permission denied");
+    EXPECT_EQ(Get(file), "protected\n");
+    EXPECT_EQ(Names(), std::vector<std::string>{"song-beatdata.csv"});
+}
