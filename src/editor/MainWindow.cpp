@@ -159,6 +159,13 @@ void MainWindow::CreateControls()
     mCommentFld = new QLineEdit(w);
     mLayout->Place(mCommentFld, 275, 473, 305, 22, A::L | A::T | A::R);
     connect(mCommentFld, &QLineEdit::textChanged, this, &MainWindow::CommentFld_TextChange);
+    // While the comment field has the focus, the Edit commands act on its text
+    // as in any text field; the timeline's commands stay with the other controls.
+    QLineEdit* field = mCommentFld;
+    CommandDispatch::RegisterControl(field, QStringLiteral("EditCut"), [field] { field->cut(); return true; });
+    CommandDispatch::RegisterControl(field, QStringLiteral("EditCopy"), [field] { field->copy(); return true; });
+    CommandDispatch::RegisterControl(field, QStringLiteral("EditPaste"), [field] { field->paste(); return true; });
+    CommandDispatch::RegisterControl(field, QStringLiteral("EditClear"), [field] { field->del(); return true; });
 
     // 24-28 the level toggles.
     mLabel1 = new QLabel(QStringLiteral("Levels:"), w);

@@ -39,7 +39,11 @@ bool MainWindow::TimelineLst_CellBackgroundPaint(QPainter& g, int row, int)
 {
     if (row > 0 && row < mTimelineLst->ListCount()
         && RowStartsMeasure(mTimelineLst->Cell(row, 0), mTimelineLst->Cell(row - 1, 0), row))
-        g.drawLine(0, 0, mTimelineLst->CellWidth(), 0);
+    {
+        // The painter is clipped to the cell while the list paints.
+        const int width = g.hasClipping() ? static_cast<int>(g.clipBoundingRect().width()) : g.device()->width();
+        g.drawLine(0, 0, width, 0);
+    }
     return false;
 }
 

@@ -1,0 +1,391 @@
+// Cut, Copy, Paste and Delete through every route, the subdivision commands,
+// the close prompt, quitting, and the timeline's own painting.
+#include <QAction>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "CommandDispatch.h"
+#include "CustomClipListbox.h"
+#include "MainMenuBar.h"
+#include "MainWindow.h"
+#include "SongFiles.h"
+#include "TargetButton.h"
+#include "TestSupport.h"
+
+namespace {
+const QByteArray kHeader = "Measure,Beat,Levels,Event Type,Position,Rotation,Details,Comment\n";
+
+std::vector<int64_t> rowKeys(const MainWindow& w)
+{
+    std::vector<int64_t> keys;
+    for (int i = 0; i < w.TimelineLst()->ListCount(); ++i)
+        keys.push_back(w.TimelineLst()->RowTag(i));
+    return keys;
+}
+
+void selectKeys(MainWindow& w, std::initializer_list<int64_t> keys)
+{
+    w.TimelineLst()->SetListIndex(-1);
+    for (int64_t key : keys)
+        w.TimelineLst()->SetSelected(static_cast<int>(w.RowForBeat100(key)), true);
+}
+
+QString clipboard()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+QRgb pixel(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+}  // namespace
+
+class TestEditCommands : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    int songs = 0;
+
+    // Rows of beat 4 (no lines) and 4.5 (a Slice for 12 at position 3, rotation 90), 8 s at 120 BPM.
+    MainWindow* openSong(const QByteArray& beats = kHeader + "2,1.5,12,Slice,3,90,,\n")
+    {
+        const QString audio =
+            TestSupport::MakeSong(dir.path(), QString("Edit%1").arg(++songs), 8.0, "bpm: 120\n", beats);
+        auto* w = new MainWindow();
+        w->LoadSong(audio);
+        if (!QTest::qWaitFor([w] { return w->TimelineBuilt(); }, 5000))
+            return nullptr;
+        return w;
+    }
+
+    static void discard(MainWindow* w)
+    {
+        QPointer<MainWindow> p(w);
+        if (w->Modified())
+            TestSupport::AnswerNextModal([](QWidget* m) { TestSupport::PressButton(m, "Don't Save"); });
+        w->close();
+        QTest::qWaitFor([&p] { return p.isNull(); }, 2000);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void copyGivesTheClipboardTextThroughEveryRoute()
+    {
+        MainWindow* w = openSong();
+        QVERIFY(w);
+        const QString expected = "2,1,,,0,0,,\n2,1.5,12,Slice,3,90,,";
+
+        // The list focused: its own handler.
+        w->TimelineLst()->setFocus();
+        selectKeys(*w, {400, 450});
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(CommandDispatch::Dispatch("EditCopy", w));
+        QCOMPARE(clipboard(), expected);
+
+        // A level toggle focused: the window's handler does the same.
+        w->DifficultyBtn(0)->setFocus();
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(CommandDispatch::Dispatch("EditCopy", w));
+        QCOMPARE(clipboard(), expected);
+
+        // The contextual menu.
+        QGuiApplication::clipboard()->clear();
+        QMenu menu;
+        QVERIFY(w->TimelineLst_ConstructContextualMenu(menu, 0, 0));
+        QStringList texts;
+        for (QAction* a : menu.actions())
+            texts << (a->isSeparator() ? QString("-") : a->text());
+        QCOMPARE(texts, QStringList({"Cut", "Copy", "Clear", "-", "Eigth Note (1/2 Beat)", "Triplets (1/3 Beat)",
+                                     "16th Notes (1/4 Beat)"}));
+        QVERIFY(w->TimelineLst_ContextualMenuAction(menu.actions().at(1)));
+        QCOMPARE(clipboard(), expected);
+        QVERIFY(!w->Modified());
+
+        // Nothing selected: no menu, nothing copied.
+        w->TimelineLst()->SetListIndex(-1);
+        QMenu none;
+        QVERIFY(!w->TimelineLst_ConstructContextualMenu(none, 0, 0));
+        QGuiApplication::clipboard()->setText("kept");
+        QVERIFY(CommandDispatch::Dispatch("EditCopy", w));
+        QCOMPARE(clipboard(), QString("kept"));
+        discard(w);
+    }
+
+    void deleteAndCutRemoveOnlyTheCurrentLevels()
+    {
+        MainWindow* w = openSong(kHeader + "2,1,1234,Bash,6,0,,\n2,2,12,Slice,1,0,,\n");
+        QVERIFY(w);
+        QTest::mouseClick(w->DifficultyBtn(0), Qt::LeftButton);  // level 1 only
+        selectKeys(*w, {400});
+
+        // Backspace on the list.
+        w->TimelineLst()->setFocus();
+        QTest::keyClick(w->TimelineLst(), Qt::Key_Backspace);
+        QCOMPARE(w->Lines().at(400).Items[0].Levels, std::string("234"));
+        QVERIFY(w->Modified());
+
+        // Cut through the window's handler (the comment field does not hold the focus).
+        selectKeys(*w, {500});
+        w->DifficultyBtn(1)->setFocus();
+        QVERIFY(CommandDispatch::Dispatch("EditCut", w));
+        QCOMPARE(clipboard(), QString("2,2,12,Slice,1,0,,"));
+        QCOMPARE(w->Lines().at(500).Items[0].Levels, std::string("2"));
+        QCOMPARE(w->TimelineLst()->ListIndex(), static_cast<int>(w->RowForBeat100(500)));  // selection kept
+
+        // Delete with no row selected changes nothing, and the key is still taken.
+        w->TimelineLst()->SetListIndex(-1);
+        QVERIFY(w->TimelineLst_KeyDown(QString(QChar(127))));
+        QVERIFY(!w->TimelineLst_KeyDown("a"));
+        discard(w);
+    }
+
+    void theCommentFieldKeepsTheEditCommandsForItsText()
+    {
+        MainWindow* w = openSong(kHeader + "2,1,1234,Bash,6,0,,note\n");
+        QVERIFY(w);
+        selectKeys(*w, {400});
+        w->CommentFld()->setFocus();
+        w->CommentFld()->selectAll();
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(CommandDispatch::Dispatch("EditCopy", w));
+        QCOMPARE(clipboard(), QString("note"));
+        QVERIFY(CommandDispatch::Dispatch("EditClear", w));
+        QVERIFY(w->CommentFld()->text().isEmpty());
+        QCOMPARE(w->Lines().at(400).Items[0].Levels, std::string("1234"));  // the beat keeps its target
+        discard(w);
+    }
+
+    void pasteLandsOnTheSelectedRowAndSelectsTheRange()
+    {
+        MainWindow* w = openSong(kHeader + "3,3,1234,Bash,2,0,,\n3,3.5,1234,Bash,2,0,,old\n");
+        QVERIFY(w);
+        QGuiApplication::clipboard()->setText("2,1,,,0,0,,\r\n2,1.5,12,Slice,3,90,,\r\n");
+        w->TimelineLst()->SetScrollPosition(2);
+        selectKeys(*w, {1000});
+        QVERIFY(CommandDispatch::Dispatch("EditPaste", w));
+        // The range 1000..1050 lost the current levels, then took the lines.
+        const LineArray& at1050 = w->Lines().at(1050);
+        QCOMPARE(at1050.Items.size(), size_t(1));  // the old Bash lost every level and was cleaned away
+        QCOMPARE(at1050.Items[0].EventType, std::string("Slice"));
+        QCOMPARE(at1050.Items[0].Levels, std::string("12"));
+        QCOMPARE(at1050.Items[0].Measure, int64_t(3));
+        QCOMPARE(at1050.Items[0].BeatInMeasure, 3.5);
+        QVERIFY(w->Lines().at(1000).Items.size() == 1);  // the anchor line (the Bash lost all levels)
+        QVERIFY(w->Modified());
+        QVERIFY(w->TimelineLst()->Selected(static_cast<int>(w->RowForBeat100(1000))));
+        QVERIFY(w->TimelineLst()->Selected(static_cast<int>(w->RowForBeat100(1050))));
+        QVERIFY(!w->TimelineLst()->Selected(static_cast<int>(w->RowForBeat100(1100))));
+        QCOMPARE(w->TimelineLst()->ScrollPosition(), 2);
+        QVERIFY(w->SelectedLines() == &w->Lines().at(1000));  // the panel follows the selection
+        discard(w);
+    }
+
+    void pasteOfNothingChangesNothing()
+    {
+        MainWindow* w = openSong();
+        QVERIFY(w);
+        const auto before = rowKeys(*w);
+        QGuiApplication::clipboard()->setText(" \r\n\t");
+        QVERIFY(w->TimelineLst_Paste());
+        QVERIFY(!w->Modified());
+        QCOMPARE(rowKeys(*w), before);
+        discard(w);
+    }
+
+    void subdivisionCommandsRearrangeTheRowsOfOneBeat()
+    {
+        MainWindow* w = openSong();
+        QVERIFY(w);
+        selectKeys(*w, {350});
+        QAction triplets("Triplets (1/3 Beat)");
+        w->TimelineLst_ContextualMenuAction(&triplets);
+        std::vector<int64_t> keys = rowKeys(*w);
+        const auto at300 = std::find(keys.begin(), keys.end(), 300);
+        QCOMPARE(std::vector<int64_t>(at300, at300 + 4), (std::vector<int64_t>{300, 333, 366, 400}));
+        QVERIFY(!w->Modified());
+        w->ReloadTimeline();
+        keys = rowKeys(*w);
+        const auto again = std::find(keys.begin(), keys.end(), 300);
+        QCOMPARE(std::vector<int64_t>(again, again + 3), (std::vector<int64_t>{300, 350, 400}));
+        discard(w);
+    }
+
+    void theListEnablesItsMenuItems()
+    {
+        MainWindow* w = openSong();
+        QVERIFY(w);
+        w->activateWindow();
+        w->TimelineLst()->setFocus();
+        selectKeys(*w, {400});
+        w->EditCut()->setEnabled(false);
+        w->EditCopy()->setEnabled(false);
+        w->EditClear()->setEnabled(false);
+        w->TimelineLst_EnableMenuItems();
+        QVERIFY(w->EditCut()->isEnabled() && w->EditCopy()->isEnabled() && w->EditClear()->isEnabled());
+        discard(w);
+    }
+
+    void theClosePromptOffersSaveCancelAndDontSave()
+    {
+        // Cancel keeps the window and its changes; the next close asks again.
+        QPointer<MainWindow> w = openSong();
+        QVERIFY(w);
+        selectKeys(*w, {0});
+        QTest::mouseClick(w->TargetBtn(0), Qt::LeftButton, {}, QPoint(30, 30));
+        QString text, informative;
+        TestSupport::AnswerNextModal([&](QWidget* m) {
+            TestSupport::PressButton(m, "", &text, &informative, QMessageBox::Cancel);
+        });
+        w->close();
+        QTest::qWait(50);
+        QVERIFY(!w.isNull());
+        QVERIFY(w->Modified());
+        QCOMPARE(text, QString("Save changes to \"Edit%1-beatdata.csv\"?").arg(songs));
+        QCOMPARE(informative, QString("If you don't save, your changes will be lost."));
+
+        // Don't Save closes and leaves the file as it was.
+        const QString beatFile = QString::fromStdString(w->BeatsFile().string());
+        TestSupport::AnswerNextModal([](QWidget* m) { TestSupport::PressButton(m, "Don't Save"); });
+        QVERIFY(CommandDispatch::Dispatch("FileClose", w));
+        QTRY_VERIFY(w.isNull());
+        QFile f(beatFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(!f.readAll().contains("Bash"));
+
+        // Save writes and closes.
+        QPointer<MainWindow> s = openSong();
+        QVERIFY(s);
+        selectKeys(*s, {0});
+        QTest::mouseClick(s->TargetBtn(0), Qt::LeftButton, {}, QPoint(30, 30));
+        const QString saved = QString::fromStdString(s->BeatsFile().string());
+        TestSupport::AnswerNextModal([](QWidget* m) { TestSupport::PressButton(m, "Save"); });
+        s->close();
+        QTRY_VERIFY(s.isNull());
+        QFile g(saved);
+        QVERIFY(g.open(QIODevice::ReadOnly));
+        QVERIFY(g.readAll().contains("1,1,1234,Bash,1,0,,"));
+    }
+
+    void aFailedSaveFromThePromptKeepsTheWindowOpen()
+    {
+        QPointer<MainWindow> w = openSong();
+        QVERIFY(w);
+        selectKeys(*w, {0});
+        QTest::mouseClick(w->TargetBtn(0), Qt::LeftButton, {}, QPoint(30, 30));
+        const QString beatFile = QString::fromStdString(w->BeatsFile().string());
+        QFile::remove(beatFile);
+        QDir().mkpath(beatFile + "/blocker");
+        QString message;
+        TestSupport::AnswerNextModal([&message](QWidget* m) {
+            TestSupport::PressButton(m, "Save");
+            TestSupport::AnswerNextModal([&message](QWidget* m2) {
+                TestSupport::PressButton(m2, "", nullptr, &message, QMessageBox::Ok);
+            });
+        });
+        w->close();
+        QTRY_VERIFY(!message.isEmpty());
+        QTest::qWait(50);
+        QVERIFY(!w.isNull());
+        QVERIFY(w->Modified());
+        QVERIFY2(message.contains(QFileInfo(beatFile).fileName()), qPrintable(message));
+        QDir(beatFile).removeRecursively();
+        discard(w);
+    }
+
+    void quittingAsksEveryModifiedWindowInTurn()
+    {
+        QPointer<MainWindow> a = openSong();
+        QPointer<MainWindow> b = openSong();
+        QVERIFY(a && b);
+        for (MainWindow* w : {a.data(), b.data()}) {
+            selectKeys(*w, {0});
+            QTest::mouseClick(w->TargetBtn(0), Qt::LeftButton, {}, QPoint(30, 30));
+        }
+        // Cancel in the first prompt ends the quit: both stay open.
+        int prompts = 0;
+        TestSupport::AnswerNextModal([&prompts](QWidget* m) {
+            ++prompts;
+            TestSupport::PressButton(m, "", nullptr, nullptr, QMessageBox::Cancel);
+        });
+        QVERIFY(!MainMenuBar::Quit());
+        QCOMPARE(prompts, 1);
+        QVERIFY(a && b);
+
+        // Don't Save in both: every window closes.
+        TestSupport::AnswerNextModal([&prompts](QWidget* m) {
+            ++prompts;
+            TestSupport::PressButton(m, "Don't Save");
+            TestSupport::AnswerNextModal([&prompts](QWidget* m2) {
+                ++prompts;
+                TestSupport::PressButton(m2, "Don't Save");
+            });
+        });
+        QApplication::setQuitOnLastWindowClosed(false);
+        MainMenuBar::Quit();
+        QTRY_VERIFY(a.isNull() && b.isNull());
+        QCOMPARE(prompts, 3);
+    }
+
+    void theTimelinePaintsItsOwnCells()
+    {
+        MainWindow* w = openSong(kHeader + "1,3,12,Bash,6,0,,\n1,3,12,Slice,1,90,,\n1,3,3,Throw,14,0,,\n");
+        QVERIFY(w);
+        const int row = static_cast<int>(w->RowForBeat100(200));
+        QImage image(133, 24, QImage::Format_RGB32);
+
+        auto paintTargets = [&](bool selected) {
+            w->TimelineLst()->SetSelected(row, selected);
+            image.fill(Qt::white);
+            QPainter g(&image);
+            QVERIFY(w->TimelineLst_CellTextPaint(g, row, 2, 0, 0));
+        };
+        paintTargets(false);
+        QCOMPARE(pixel(image, 26, 12), 0x000000u);  // left of the Bash circle (box from (26, 10))
+        QCOMPARE(pixel(image, 30, 12), 0x000000u);  // and its right
+        QCOMPARE(pixel(image, 25, 6), 0x000000u);   // tip of the Slice arrow, pointing right
+        QCOMPARE(pixel(image, 84, 6), 0x000000u);   // plus sign of the Throw at 14
+        QCOMPARE(pixel(image, 84, 3), 0x000000u);
+        QCOMPARE(pixel(image, 76, 9), 0xCCCCCCu);   // an empty interrupt position: its dash
+        paintTargets(true);
+        QCOMPARE(pixel(image, 26, 12), 0xFFFFFFu);
+        QCOMPARE(pixel(image, 76, 9), 0x444444u);
+
+        // Subdivision Beat text turns grey; whole beats keep the list's colour.
+        QPainter g(&image);
+        g.setPen(Qt::black);
+        QVERIFY(!w->TimelineLst_CellTextPaint(g, 1, 1, 0, 0));  // row of key 50: "1.5"
+        QCOMPARE(g.pen().color().rgb() & 0xFFFFFF, 0x808080u);
+        g.setPen(Qt::black);
+        QVERIFY(!w->TimelineLst_CellTextPaint(g, 2, 1, 0, 0));  // row of key 100: "2"
+        QCOMPARE(g.pen().color().rgb() & 0xFFFFFF, 0x000000u);
+        g.end();
+
+        // The separator stands above the first row of each measure but the first.
+        auto separatorAbove = [&](int r) {
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setPen(Qt::black);
+            w->TimelineLst_CellBackgroundPaint(p, r, 0);
+            p.end();
+            return pixel(image, 5, 0) == 0x000000u;
+        };
+        QVERIFY(!separatorAbove(0));
+        QVERIFY(separatorAbove(static_cast<int>(w->RowForBeat100(400))));
+        QVERIFY(separatorAbove(static_cast<int>(w->RowForBeat100(800))));
+        QVERIFY(!separatorAbove(static_cast<int>(w->RowForBeat100(450))));
+        discard(w);
+    }
+};
+
+QTEST_MAIN(TestEditCommands)
+#include "tst_EditCommands.moc"
