@@ -1,0 +1,158 @@
+// The follower, its label and the intensity graph in a real window: a WAV
+// written by the test plays (headless playback runs on the real clock) while
+// the label walks the rows and the cue sounds are recorded.
+#include <QCheckBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "CustomClipListbox.h"
+#include "MainWindow.h"
+#include "PlayerStrip.h"
+#include "SimpleControls.h"
+#include "TestSupport.h"
+
+namespace {
+const QByteArray kHeader = "Measure,Beat,Levels,Event Type,Position,Rotation,Details,Comment\n";
+
+struct Cue {
+    QString label;
+    CueSound sound;
+    bool stopFirst;
+};
+}  // namespace
+
+class TestPlaybackAids : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    int songs = 0;
+
+    MainWindow* openSong(const QByteArray& beats, const QByteArray& meta, double seconds)
+    {
+        const QString audio = TestSupport::MakeSong(dir.path(), QString("Play%1").arg(++songs), seconds, meta, beats);
+        auto* w = new MainWindow();
+        w->LoadSong(audio);
+        if (!QTest::qWaitFor([w] { return w->TimelineBuilt(); }, 5000))
+            return nullptr;
+        return w;
+    }
+
+    static void discard(MainWindow* w)
+    {
+        QPointer<MainWindow> p(w);
+        w->close();
+        QTest::qWaitFor([&p] { return p.isNull(); }, 2000);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void playingWalksTheRowsAndSoundsTheCues()
+    {
+        // 240 BPM: a beat every 0.25 s. A Bash on beat 1, a Slice on beat 2.5,
+        // a Throw (no sound) on beat 3, a Bash for level 4 only on beat 5.
+        MainWindow* w = openSong(kHeader + "1,2,12,Bash,1,0,,\n1,3.5,1,Slice,2,0,,\n1,4,1,Throw,14,0,,\n"
+                                           "2,2,4,Bash,1,0,,\n",
+                                 "bpm: 240\n", 2.5);
+        QVERIFY(w);
+        QTest::mouseClick(w->DifficultyBtn(0), Qt::LeftButton);  // level 1 only
+        w->TargetSoundsChk()->setChecked(true);
+        w->MetronomeChk()->setChecked(true);
+        std::vector<Cue> cues;
+        w->CuePlayer = [&cues, w](CueSound sound, bool stopFirst) {
+            cues.push_back({w->PlayerPosTxt()->text(), sound, stopFirst});
+        };
+        QStringList labels;
+        connect(w->PlayerPosTimer(), &QTimer::timeout, this, [&labels, w] {
+            if (labels.isEmpty() || labels.last() != w->PlayerPosTxt()->text())
+                labels << w->PlayerPosTxt()->text();
+        });
+        QTRY_COMPARE(w->PlayerPosLine(), int64_t(0));
+        w->MoviePlayer1()->Play();
+        QTRY_VERIFY_WITH_TIMEOUT(w->MoviePlayer1()->Position() > 1.7, 6000);
+        w->MoviePlayer1()->Pause();
+
+        // The label walks the whole beats in order, none skipped, none twice.
+        QVERIFY2(labels.size() >= 7, qPrintable(labels.join(' ')));
+        QCOMPARE(labels.mid(0, 7), QStringList({"1-1", "1-2", "1-3", "1-4", "2-1", "2-2", "2-3"}));
+
+        // Sounds, per whole beat: the metronome on every whole-beat row, Tick
+        // on a measure's first beat; Bash / Slash where the level-1 lines are.
+        auto soundsAt = [&cues](const QString& label) {
+            std::vector<CueSound> s;
+            for (const Cue& c : cues)
+                if (c.label == label)
+                    s.push_back(c.sound);
+            return s;
+        };
+        QCOMPARE(soundsAt("1-2"), (std::vector<CueSound>{CueSound::Bash, CueSound::Tock}));
+        QCOMPARE(soundsAt("1-3"), (std::vector<CueSound>{CueSound::Tock, CueSound::Slash}));
+        QCOMPARE(soundsAt("1-4"), (std::vector<CueSound>{CueSound::Tock}));  // a Throw has no sound
+        QCOMPARE(soundsAt("2-1"), (std::vector<CueSound>{CueSound::Tick}));
+        QCOMPARE(soundsAt("2-2"), (std::vector<CueSound>{CueSound::Tock}));  // the Bash is for level 4
+        for (const Cue& c : cues)
+            QCOMPARE(c.stopFirst, c.sound == CueSound::Bash || c.sound == CueSound::Slash);
+        discard(w);
+    }
+
+    void theLabelSelectsThePlayPositionRowWithoutMovingThePlayer()
+    {
+        MainWindow* w = openSong(kHeader + "1,3,1234,Bash,1,0,,\n", "bpm: 120\n", 4.0);
+        QVERIFY(w);
+        w->MoviePlayer1()->SetPosition(1.0);  // beat 2
+        QTRY_COMPARE(w->PlayerPosTxt()->text(), QString("1-3"));
+        const int64_t row = w->PlayerPosLine();
+        MouseLabel* label = w->PlayerPosTxt();
+
+        // Released outside: nothing selected, the colour as the drag left it.
+        QVERIFY(w->PlayerPosTxt_MouseDown(5, 5));
+        QCOMPARE(label->TextColor(), 0x5555FFu);
+        w->PlayerPosTxt_MouseDrag(label->width() + 1, 5);
+        QCOMPARE(label->TextColor(), 0xCCCCCCu);
+        w->PlayerPosTxt_MouseUp(label->width() + 1, 5);
+        QCOMPARE(w->TimelineLst()->ListIndex(), -1);
+
+        // Released on the right and bottom edges still counts as inside.
+        QVERIFY(w->PlayerPosTxt_MouseDown(5, 5));
+        w->PlayerPosTxt_MouseDrag(label->width(), label->height());
+        QCOMPARE(label->TextColor(), 0x5555FFu);
+        w->PlayerPosTxt_MouseUp(label->width(), label->height());
+        QCOMPARE(w->TimelineLst()->ListIndex(), static_cast<int>(row));
+        QCOMPARE(label->TextColor(), 0xCCCCCCu);
+        QCOMPARE(w->MoviePlayer1()->Position(), 1.0);
+        QVERIFY(w->SelectedLines() == &w->Lines().at(200));
+        discard(w);
+    }
+
+    void theGraphNamesTheMeasureUnderThePointer()
+    {
+        MainWindow* w = openSong(kHeader, "bpm: 120\n", 8.0);  // 16 beats: 4 measures
+        QVERIFY(w);
+        QCOMPARE(w->IntensityGraph()->width(), 305);
+        w->IntensityGraph_MouseMove(80, 3);
+        QCOMPARE(w->IntensityGraph()->toolTip(), QString("Intensity Graph\n(measure 2)"));
+        w->IntensityGraph_MouseMove(0, 3);
+        QCOMPARE(w->IntensityGraph()->toolTip(), QString("Intensity Graph\n(measure 1)"));
+        discard(w);
+    }
+
+    void theGraphDrawsABarPerMeasure()
+    {
+        // Measure 2: four whole-beat lines (4.0 of 10 -> 16.4 of 41 pixels).
+        MainWindow* w = openSong(kHeader + "2,1,1,Bash,1,0,,\n2,2,1,Bash,1,0,,\n2,3,1,Bash,1,0,,\n2,4,1,Bash,1,0,,\n",
+                                 "bpm: 120\n", 8.0);
+        QVERIFY(w);
+        const QImage image = w->IntensityGraph()->grab().toImage();
+        const auto px = [&image](int x, int y) { return image.pixel(x, y) & 0xFFFFFF; };
+        QCOMPARE(px(100, 40), 0x444444u);  // measure 2's bar
+        QCOMPARE(px(100, 26), 0x444444u);
+        QCOMPARE(px(100, 22), 0xEEEEEEu);  // above its 16.4 pixels
+        QCOMPARE(px(20, 40), 0xEEEEEEu);   // measure 1 has no events
+        discard(w);
+    }
+};
+
+QTEST_MAIN(TestPlaybackAids)
+#include "tst_PlaybackAids.moc"
