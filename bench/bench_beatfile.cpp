@@ -177,6 +177,16 @@ void BM_BeatFileText(benchmark::State& state)
 }
 BENCHMARK(BM_BeatFileText)->Unit(benchmark::kMillisecond);
 
+// The disk's share of a save: the same text written, flushed and renamed.
+void BM_WriteFileAtomically(benchmark::State& state)
+{
+    Fixture& data = Data();
+    for (auto _ : state)
+        WriteFileAtomically(data.writeFile, data.text);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.text.size()));
+}
+BENCHMARK(BM_WriteFileAtomically)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The heap the song model of 100,000 lines holds once loaded.
 void BM_SongModelMemory(benchmark::State& state)
 {

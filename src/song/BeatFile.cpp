@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -64,24 +66,47 @@ bool PlainNumber(std::string_view field, double& value)
 }
 
 // BeatLine::Load for a plain line; false (and the line untouched) otherwise.
+// One bit (the top bit of the byte) for every byte of word that equals byte.
+uint64_t BytesEqual(uint64_t word, unsigned char byte)
+{
+    constexpr uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
+    const uint64_t x = word ^ (0x0101010101010101ULL * byte);
+    return ~(((x & low7) + low7) | x | low7);
+}
+
 bool LoadPlainLine(std::string_view line, BeatLine& beatLine)
 {
     if (line.size() >= 2 && line[0] == '/' && line[1] == '/')
         return false;
+    const char* const data = line.data();
+    const size_t size = line.size();
     std::string_view fields[8];
     size_t count = 0;
     size_t start = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '"')
+    auto comma = [&](size_t at) {
+        if (count < 8)
+            fields[count++] = std::string_view(data + start, at - start);
+        start = at + 1;
+    };
+    // Eight bytes at a time: lines are short and their commas many.
+    size_t i = 0;
+    for (; std::endian::native == std::endian::little && i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        if (BytesEqual(word, '"'))
             return false;
-        if (line[i] == ',') {
-            if (count < 8)
-                fields[count++] = line.substr(start, i - start);
-            start = i + 1;
+        for (uint64_t commas = BytesEqual(word, ','); commas; commas &= commas - 1) {
+            comma(i + static_cast<size_t>(std::countr_zero(commas)) / 8);  // lowest bits: first byte
         }
     }
+    for (; i < size; ++i) {
+        if (data[i] == '"')
+            return false;
+        if (data[i] == ',')
+            comma(i);
+    }
     if (count < 8)
-        fields[count] = line.substr(start);
+        fields[count] = std::string_view(data + start, size - start);
     double measure, beat, position, rotation;
     if (!PlainNumber(fields[0], measure) || !PlainNumber(fields[1], beat) || !PlainNumber(fields[4], position) ||
         !PlainNumber(fields[5], rotation))
@@ -143,12 +168,20 @@ char* Put(char* cursor, const std::string& piece)
 
 char* PutInteger(char* cursor, int64_t value)
 {
+    if (value >= 0 && value < 10) {
+        *cursor = static_cast<char>('0' + value);
+        return cursor + 1;
+    }
     return std::to_chars(cursor, cursor + 20, value).ptr;
 }
 
 // "%.10g", as Text::FromDouble writes a finite number (at most 17 characters).
 char* PutNumber(char* cursor, double value)
 {
+    // Whole beats: "%.10g" writes a whole number below 1e9 as its digits, and
+    // negative zero as "0" after FromDouble's correction.
+    if (value > -1e9 && value < 1e9 && value == static_cast<double>(static_cast<int64_t>(value)))
+        return PutInteger(cursor, static_cast<int64_t>(value));
     char* const end = std::to_chars(cursor, cursor + 24, value, std::chars_format::general, 10).ptr;
     if (end - cursor == 2 && cursor[0] == '-' && cursor[1] == '0') {
         cursor[0] = '0';

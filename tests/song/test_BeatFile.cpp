@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -188,9 +189,17 @@ TEST(BeatFile, ReadingAgreesWithBeatLineLoad)
         ",,,,,,,",
         "1;1;1;Bash",
     };
-    for (const char* text : lines) {
+    std::vector<std::string> all(std::begin(lines), std::end(lines));
+    // A quote or a comma at every place of a line longer than the steps in
+    // which plain lines are scanned.
+    const std::string plain = "12,2.5,13,Bash,3,0,Hold,Nice one";
+    for (size_t at = 0; at <= plain.size(); ++at) {
+        all.push_back(plain.substr(0, at) + "\"" + plain.substr(at));
+        all.push_back(plain.substr(0, at) + "," + plain.substr(at));
+    }
+    for (const std::string& text : all) {
         SCOPED_TRACE(text);
-        const SongLines parsed = ParseBeatText("header\n" + std::string(text) + "\n");
+        const SongLines parsed = ParseBeatText("header\n" + text + "\n");
         BeatLine expected;
         expected.Load(text);
         ASSERT_EQ(parsed.size(), 1u);
@@ -212,7 +221,7 @@ TEST(BeatFile, ReadingAgreesWithBeatLineLoad)
 
 TEST(BeatFile, WritingAgreesWithBeatLineSave)
 {
-    const double beats[] = {1, 1.25, 1.3299999999999983, 1.6600000000000001, 4.99, -0.0, 0, 1e-7, 1e20,
+    const double beats[] = {1, 4, 999999999, -999999999, 1e9, -1e9, 4294967296.0, 1.25, 1.3299999999999983, 1.6600000000000001, 4.99, -0.0, 0, 1e-7, 1e20,
                             123456.78901234, -2.5, 1e-320, 0.30000000000000004, 99999.999995,
                             std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
     const int64_t numbers[] = {std::numeric_limits<int64_t>::min(), -1, 0, 7, std::numeric_limits<int64_t>::max()};
