@@ -3,7 +3,7 @@
 # First, the program started without a display says how to run it, and a
 # cancelled launch open dialog ends it. Then the road: start, answer the open dialog with the demo song's audio file, wait for the
 # editor window, select the first row, place a Bash in the first target cell,
-# save (Ctrl+S), quit (Ctrl+Q), then check the beat file on disk and the exit
+# copy a range of rows and paste it elsewhere, save (Ctrl+S), quit (Ctrl+Q), then check the beat file on disk and the exit
 # status. Screenshots of each stage go to the artifact folder.
 #
 # Usage: main_road.sh <editor binary> <source dir> <artifact dir>
@@ -137,6 +137,19 @@ click_at 50 73
 click_at 305 264
 shot edited
 
+step "copy measure 2, beats 1 to 3, and paste them on measure 3, beat 2"
+row_y() { echo $((73 + 24 * $1)); }
+click_at 50 "$(row_y 8)"                       # key 400
+xdotool keydown shift
+click_at 50 "$(row_y 12)"                      # key 600
+xdotool keyup shift
+xdotool key ctrl+c
+sleep 0.3
+click_at 50 "$(row_y 18)"                      # key 900
+xdotool key ctrl+v
+sleep 0.5
+shot pasted
+
 step "save and quit"
 xdotool key ctrl+s
 sleep 0.5
@@ -153,6 +166,9 @@ step "beat file on disk"
 head -n 1 "$beats" | grep -qx "Measure,Beat,Levels,Event Type,Position,Rotation,Details,Comment" ||
     fail "the beat file lost its header: $(head -n 1 "$beats")"
 grep -Eq '^1,1,[1-4]+,Bash,1,' "$beats" || { cat "$beats" >&2; fail "no Bash at measure 1, beat 1, position 1"; }
+for pasted in '3,2,1234,Slice,1,90,,' '3,3,12,Slice,4,270,,' '3,4,1234,Slice,9,45,,' '3,4,1234,Slice,12,315,,'; do
+    grep -qxF "$pasted" "$beats" || { cat "$beats" >&2; fail "the pasted line '$pasted' is missing"; }
+done
 tail -n +2 "$work/beatdata-before.csv" | while IFS= read -r line; do
     grep -qxF "$line" "$beats" || { cat "$beats" >&2; fail "the line '$line' was lost"; }
 done
