@@ -7,11 +7,14 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "AnchoredLayout.h"
+#include "MainMenuBar.h"
 #include "PlayerStrip.h"
 #include "Text.h"
 
@@ -95,10 +98,19 @@ void BPMWindow::Layout()
     setWindowTitle(QStringLiteral("BPM Estimator"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
-    setMinimumSize(64, 64);
+    // The shared menu bar, so that File > Open works while the estimator is
+    // in front; the controls live in the client area below it.
+    QMenuBar* bar = MainMenuBar::Instance().CreateMenuBar(this);
+    mClient = new QWidget(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setMenuBar(bar);
+    column->addWidget(mClient);
+    mClient->setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
-    resize(DesignWidth, DesignHeight);
-    mLayout = new AnchoredLayout(this, QSize(DesignWidth, DesignHeight));
+    resize(DesignWidth, DesignHeight + bar->sizeHint().height());
+    mLayout = new AnchoredLayout(mClient, QSize(DesignWidth, DesignHeight));
 }
 
 void BPMWindow::CreateControls()
@@ -110,14 +122,14 @@ void BPMWindow::_CreateControls0()
 {
     using A = AnchoredLayout;
 
-    mMoviePlayer1 = new PlayerStrip(this);
+    mMoviePlayer1 = new PlayerStrip(mClient);
     mMoviePlayer1->setObjectName(QStringLiteral("MoviePlayer1"));
     mLayout->Place(mMoviePlayer1, 0, 0, 600, 24, A::L | A::T | A::R);
     FilterKeysOf(mMoviePlayer1);
     for (QWidget* part : mMoviePlayer1->findChildren<QWidget*>())
         FilterKeysOf(part);
 
-    mLabel1 = new QLabel(QStringLiteral("Play the music.\nPress any key to the beat."), this);
+    mLabel1 = new QLabel(QStringLiteral("Play the music.\nPress any key to the beat."), mClient);
     mLabel1->setObjectName(QStringLiteral("Label1"));
     mLabel1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     mLabel1->setWordWrap(true);
@@ -127,19 +139,19 @@ void BPMWindow::_CreateControls0()
     QFont large = font();
     large.setPixelSize(16);
 
-    mLabel2 = new QLabel(QStringLiteral("BPM:"), this);
+    mLabel2 = new QLabel(QStringLiteral("BPM:"), mClient);
     mLabel2->setObjectName(QStringLiteral("Label2"));
     mLabel2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     mLabel2->setFont(large);
     mLayout->Place(mLabel2, 345, 56, 100, 20, A::L | A::T);
 
-    mBPMText = new QLabel(QStringLiteral("-"), this);
+    mBPMText = new QLabel(QStringLiteral("-"), mClient);
     mBPMText->setObjectName(QStringLiteral("BPMText"));
     mBPMText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     mBPMText->setFont(large);
     mLayout->Place(mBPMText, 457, 56, 100, 20, A::L | A::T);
 
-    mPushButton1 = new QPushButton(QStringLiteral("To CSV..."), this);
+    mPushButton1 = new QPushButton(QStringLiteral("To CSV..."), mClient);
     mPushButton1->setObjectName(QStringLiteral("PushButton1"));
     mPushButton1->setAutoDefault(false);
     mPushButton1->setDefault(false);

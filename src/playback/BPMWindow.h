@@ -76,6 +76,7 @@ private:
     void ReportLogFailure(const QString& path, const QString& reason, bool stopped);
     void FilterKeysOf(QWidget* control);
 
+    QWidget* mClient = nullptr;
     AnchoredLayout* mLayout = nullptr;
     PlayerStrip* mMoviePlayer1 = nullptr;
     QLabel* mLabel1 = nullptr;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
@@ -143,8 +144,8 @@ void TestBPMWindow::windowAndControls()
     QCOMPARE(w->windowTitle(), QString("BPM Estimator"));
     QVERIFY(w->isWindow());
     QVERIFY(w->isVisible());
-    QCOMPARE(w->size(), QSize(600, 152));
-    QCOMPARE(w->minimumSize(), QSize(64, 64));
+    QCOMPARE(w->MoviePlayer1()->parentWidget()->size(), QSize(600, 152));
+    QVERIFY(w->findChild<QMenuBar*>());
     QVERIFY(w->testAttribute(Qt::WA_DeleteOnClose));
 
     QCOMPARE(w->MoviePlayer1()->geometry(), QRect(0, 0, 600, 24));
@@ -161,7 +162,7 @@ void TestBPMWindow::windowAndControls()
     QCOMPARE(w->PushButton1()->text(), QString("To CSV..."));
 
     // The player strip follows the right edge; the rest stays put.
-    w->resize(800, 200);
+    w->resize(800, w->height() + 48);
     QCOMPARE(w->MoviePlayer1()->geometry(), QRect(0, 0, 800, 24));
     QCOMPARE(w->BPMText()->geometry(), QRect(457, 56, 100, 20));
 
