@@ -58,23 +58,11 @@ class TestEditCommands : public QObject {
     // Rows of beat 4 (no lines) and 4.5 (a Slice for 12 at position 3, rotation 90), 8 s at 120 BPM.
     MainWindow* openSong(const QByteArray& beats = kHeader + "2,1.5,12,Slice,3,90,,\n")
     {
-        const QString audio =
-            TestSupport::MakeSong(dir.path(), QString("Edit%1").arg(++songs), 8.0, "bpm: 120\n", beats);
-        auto* w = new MainWindow();
-        w->LoadSong(audio);
-        if (!QTest::qWaitFor([w] { return w->TimelineBuilt(); }, 5000))
-            return nullptr;
-        return w;
+        return TestSupport::OpenSongWindow<MainWindow>(
+            TestSupport::MakeSong(dir.path(), QString("Edit%1").arg(++songs), 8.0, "bpm: 120\n", beats));
     }
 
-    static void discard(MainWindow* w)
-    {
-        QPointer<MainWindow> p(w);
-        if (w->Modified())
-            TestSupport::AnswerNextModal([](QWidget* m) { TestSupport::PressButton(m, "Don't Save"); });
-        w->close();
-        QTest::qWaitFor([&p] { return p.isNull(); }, 2000);
-    }
+    static void discard(MainWindow* w) { TestSupport::CloseDiscarding(w); }
 
 private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }

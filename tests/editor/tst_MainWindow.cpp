@@ -53,22 +53,10 @@ class TestMainWindow : public QObject {
     MainWindow* openSong(const QByteArray& beats, const QByteArray& meta = "bpm: 120\nbeatOffset: 0\n",
                          double seconds = 4.0, const QString& base = "Song")
     {
-        const QString audio = TestSupport::MakeSong(dir.path(), base, seconds, meta, beats);
-        auto* w = new MainWindow();
-        w->LoadSong(audio);
-        if (!QTest::qWaitFor([w] { return w->TimelineBuilt(); }, 5000))
-            return nullptr;
-        return w;
+        return TestSupport::OpenSongWindow<MainWindow>(TestSupport::MakeSong(dir.path(), base, seconds, meta, beats));
     }
 
-    void closeWithoutPrompt(MainWindow* w)
-    {
-        QPointer<MainWindow> p(w);
-        if (w->Modified())
-            TestSupport::AnswerNextModal([](QWidget* m) { TestSupport::PressButton(m, "Don't Save"); });
-        w->close();
-        QTest::qWaitFor([&p] { return p.isNull(); }, 2000);
-    }
+    static void closeWithoutPrompt(MainWindow* w) { TestSupport::CloseDiscarding(w); }
 
 private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }

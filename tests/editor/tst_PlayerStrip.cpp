@@ -6,27 +6,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 #include <cmath>
 #include <limits>
 
-namespace {
+#include "TestSupport.h"
 
-// A mono 16-bit PCM WAV of silence.
-void WriteSilence(const QString& path, double seconds)
-{
-    const quint32 rate = 44100;
-    const quint32 dataBytes = quint32(seconds * rate) * 2;
-    QByteArray b;
-    auto le32 = [&](quint32 v) { char c[4]; qToLittleEndian(v, c); b.append(c, 4); };
-    auto le16 = [&](quint16 v) { char c[2]; qToLittleEndian(v, c); b.append(c, 2); };
-    b.append("RIFF"); le32(36 + dataBytes); b.append("WAVE");
-    b.append("fmt "); le32(16); le16(1); le16(1); le32(rate); le32(rate * 2); le16(2); le16(16);
-    b.append("data"); le32(dataBytes); b.append(QByteArray(int(dataBytes), '\0'));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
+namespace {
 
 // The strip's window: records the keys that reach it.
 class KeyWindow : public QWidget {
@@ -40,7 +25,7 @@ public:
 class TestPlayerStrip : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(dir.isValid()); WriteSilence(dir.filePath("song.wav"), 3.0); }
+    void initTestCase() { QVERIFY(dir.isValid()); QVERIFY(TestSupport::WriteWav(dir.filePath("song.wav"), 3.0, 44100)); }
     void opensAndKnowsItsDuration();
     void positionWhilePaused();
     void playsAndPauses();

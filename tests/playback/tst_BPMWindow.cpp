@@ -8,31 +8,16 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QtEndian>
 #include <cmath>
 
 #include "PlayerStrip.h"
+#include "TestSupport.h"
 
 namespace {
-
-// A mono 16-bit PCM WAV of silence.
-bool WriteSilence(const QString& path, double seconds)
-{
-    const quint32 rate = 8000;
-    const quint32 dataBytes = quint32(seconds * rate) * 2;
-    QByteArray b;
-    auto le32 = [&](quint32 v) { char c[4]; qToLittleEndian(v, c); b.append(c, 4); };
-    auto le16 = [&](quint16 v) { char c[2]; qToLittleEndian(v, c); b.append(c, 2); };
-    b.append("RIFF"); le32(36 + dataBytes); b.append("WAVE");
-    b.append("fmt "); le32(16); le16(1); le16(1); le32(rate); le32(rate * 2); le16(2); le16(16);
-    b.append("data"); le32(dataBytes); b.append(QByteArray(int(dataBytes), '\0'));
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(b) == b.size();
-}
 
 QByteArray ReadAll(const QString& path)
 {
@@ -95,8 +80,8 @@ void TestBPMWindow::initTestCase()
     QVERIFY(dir.isValid());
     songPath = dir.filePath("song.wav");
     otherSongPath = dir.filePath("other.wav");
-    QVERIFY(WriteSilence(songPath, 40.0));
-    QVERIFY(WriteSilence(otherSongPath, 40.0));
+    QVERIFY(TestSupport::WriteWav(songPath, 40.0));
+    QVERIFY(TestSupport::WriteWav(otherSongPath, 40.0));
     songPlayer = new PlayerStrip();
     QVERIFY(songPlayer->SetMovie(songPath));
 }

@@ -31,20 +31,11 @@ class TestPlaybackAids : public QObject {
 
     MainWindow* openSong(const QByteArray& beats, const QByteArray& meta, double seconds)
     {
-        const QString audio = TestSupport::MakeSong(dir.path(), QString("Play%1").arg(++songs), seconds, meta, beats);
-        auto* w = new MainWindow();
-        w->LoadSong(audio);
-        if (!QTest::qWaitFor([w] { return w->TimelineBuilt(); }, 5000))
-            return nullptr;
-        return w;
+        return TestSupport::OpenSongWindow<MainWindow>(
+            TestSupport::MakeSong(dir.path(), QString("Play%1").arg(++songs), seconds, meta, beats));
     }
 
-    static void discard(MainWindow* w)
-    {
-        QPointer<MainWindow> p(w);
-        w->close();
-        QTest::qWaitFor([&p] { return p.isNull(); }, 2000);
-    }
+    static void discard(MainWindow* w) { TestSupport::CloseDiscarding(w); }
 
 private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }

@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
@@ -111,6 +113,29 @@ inline void PressButton(QWidget* modal, const QString& buttonText, QString* text
             return;
         }
     box->reject();
+}
+
+// A window on a song made by MakeSong, once its rows are built; null when
+// they never came.
+template <class Window>
+Window* OpenSongWindow(const QString& audio)
+{
+    auto* w = new Window();
+    w->LoadSong(audio);
+    if (!QTest::qWaitFor([w] { return w->TimelineBuilt(); }, 5000))
+        return nullptr;
+    return w;
+}
+
+// Closes a window, answering "Don't Save" when it asks, and waits until it is gone.
+template <class Window>
+void CloseDiscarding(Window* w)
+{
+    QPointer<Window> p(w);
+    if (w->Modified())
+        AnswerNextModal([](QWidget* m) { PressButton(m, "Don't Save"); });
+    w->close();
+    QTest::qWaitFor([&p] { return p.isNull(); }, 2000);
 }
 
 }  // namespace TestSupport
