@@ -307,6 +307,21 @@ private slots:
         QVERIFY2(text.contains("NoMeta-meta.txt"), qPrintable(text));
     }
 
+    void anUnreadableBeatFileDoesNotOpen()
+    {
+        // A beat file that cannot be read must not open as an empty song that
+        // a save would write over the author's lines.
+        const QString audio = TestSupport::MakeSong(dir.path(), "Unreadable", 2.0, "bpm: 100\n", QByteArray());
+        QDir().mkpath(dir.path() + "/Unreadable.song/Unreadable-beatdata.csv");
+        QString text;
+        TestSupport::AnswerNextModal([&text](QWidget* m) { TestSupport::PressButton(m, "OK", &text, nullptr, QMessageBox::Ok); });
+        QPointer<MainWindow> w = new MainWindow();
+        w->LoadSong(audio);
+        QTRY_VERIFY(w.isNull());
+        QVERIFY2(text.startsWith("Unable to load song\n\n"), qPrintable(text));
+        QVERIFY2(text.contains("Unreadable-beatdata.csv"), qPrintable(text));
+    }
+
     void anUnreadableAudioFileDoesNotOpen()
     {
         const QString audio = TestSupport::MakeSong(dir.path(), "Broken", 2.0, "bpm: 100\n", kHeader);
