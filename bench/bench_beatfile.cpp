@@ -120,7 +120,10 @@ Fixture& Data()
     return fixture;
 }
 
-void BM_ReadBeatFile(benchmark::State& state)
+// Reading into a heap that the last closed song left behind (as when a window
+// opens after another closed) and into fresh memory from the system (as for
+// the first song of the run, which also pays for the page faults).
+void ReadBeatFileLoop(benchmark::State& state, bool freshMemory)
 {
     Fixture& data = Data();
     for (auto _ : state) {
@@ -129,12 +132,23 @@ void BM_ReadBeatFile(benchmark::State& state)
         // Closing the window is not part of reading.
         state.PauseTiming();
         lines.clear();
+        if (freshMemory)
+            malloc_trim(0);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.text.size()));
     state.counters["lines"] = LineCount;
 }
+void BM_ReadBeatFile(benchmark::State& state)
+{
+    ReadBeatFileLoop(state, false);
+}
+void BM_ReadBeatFileFreshMemory(benchmark::State& state)
+{
+    ReadBeatFileLoop(state, true);
+}
 BENCHMARK(BM_ReadBeatFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadBeatFileFreshMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WriteBeatFile(benchmark::State& state)
 {

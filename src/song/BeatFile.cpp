@@ -25,47 +25,43 @@ bool IsBlank(char c)
 }
 
 // A field that is empty or reads as -?digits[.digits], short enough that its
-// value is exact as an integer after truncation; Text::Val reads those the
-// same way, as the correctly rounded nearest double.
+// value is exact as an integer after truncation. Text::Val reads those as the
+// correctly rounded nearest double, and so does this: with at most 15 digits
+// both the digits as a whole number and the power of ten are exact doubles,
+// and one IEEE division of exact values is correctly rounded.
 bool PlainNumber(std::string_view field, double& value)
 {
+    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     if (field.empty()) {
         value = 0.0;
         return true;
     }
     if (field.size() > 15)
         return false;
-    size_t i = field[0] == '-' ? 1 : 0;
-    const size_t digitsStart = i;
-    while (i < field.size() && field[i] >= '0' && field[i] <= '9')
-        ++i;
-    if (i == digitsStart)
+    const bool negative = field[0] == '-';
+    size_t i = negative ? 1 : 0;
+    int64_t digits = 0;
+    size_t wholeDigits = 0;
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i, ++wholeDigits)
+        digits = digits * 10 + (field[i] - '0');
+    if (wholeDigits == 0)
         return false;
-    const bool whole = i == field.size();
-    if (!whole) {
+    size_t fractionDigits = 0;
+    if (i < field.size()) {
         if (field[i] != '.')
             return false;
-        const size_t fraction = ++i;
-        while (i < field.size() && field[i] >= '0' && field[i] <= '9')
-            ++i;
-        if (i == fraction || i != field.size())
+        for (++i; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i, ++fractionDigits)
+            digits = digits * 10 + (field[i] - '0');
+        if (fractionDigits == 0 || i != field.size())
             return false;
     }
-    if (whole) {
-        // A whole number of at most 15 digits is exact in a double.
-        int64_t number = 0;
-        for (size_t k = digitsStart; k < i; ++k)
-            number = number * 10 + (field[k] - '0');
-        value = static_cast<double>(number);
-        if (digitsStart == 1)
-            value = -value;
-        return true;
-    }
-    const auto result = std::from_chars(field.data(), field.data() + field.size(), value);
-    return result.ec == std::errc() && result.ptr == field.data() + field.size();
+    value = static_cast<double>(digits) / powersOfTen[fractionDigits];
+    if (negative)
+        value = -value;
+    return true;
 }
 
-// BeatLine::Load for a plain line; false (and the line untouched) otherwise.
 // One bit (the top bit of the byte) for every byte of word that equals byte.
 uint64_t BytesEqual(uint64_t word, unsigned char byte)
 {
@@ -74,7 +70,17 @@ uint64_t BytesEqual(uint64_t word, unsigned char byte)
     return ~(((x & low7) + low7) | x | low7);
 }
 
-bool LoadPlainLine(std::string_view line, BeatLine& beatLine)
+// The fields of a plain line, the texts still inside the file's text.
+struct PlainFields {
+    int64_t measure = 0;
+    double beat = 0.0;
+    int64_t position = 0;
+    int64_t rotation = 0;
+    std::string_view levels, eventType, details, comment;
+};
+
+// What BeatLine::Load would read from a plain line; false for any other line.
+bool ParsePlainLine(std::string_view line, PlainFields& out)
 {
     if (line.size() >= 2 && line[0] == '/' && line[1] == '/')
         return false;
@@ -111,14 +117,14 @@ bool LoadPlainLine(std::string_view line, BeatLine& beatLine)
     if (!PlainNumber(fields[0], measure) || !PlainNumber(fields[1], beat) || !PlainNumber(fields[4], position) ||
         !PlainNumber(fields[5], rotation))
         return false;
-    beatLine.Measure = static_cast<int64_t>(measure);
-    beatLine.BeatInMeasure = beat;
-    beatLine.Levels.assign(fields[2]);
-    beatLine.EventType.assign(fields[3]);
-    beatLine.Position = static_cast<int64_t>(position);
-    beatLine.Rotation = static_cast<int64_t>(rotation);
-    beatLine.Details.assign(fields[6]);
-    beatLine.Comment.assign(fields[7]);
+    out.measure = static_cast<int64_t>(measure);
+    out.beat = beat;
+    out.levels = fields[2];
+    out.eventType = fields[3];
+    out.position = static_cast<int64_t>(position);
+    out.rotation = static_cast<int64_t>(rotation);
+    out.details = fields[6];
+    out.comment = fields[7];
     return true;
 }
 
@@ -227,18 +233,35 @@ SongLines ParseBeatText(const std::string& text)
     const size_t n = text.size();
     const char* data = text.data();
 
-    // Lines of one key usually stand together: they are gathered in run and
-    // moved into their LineArray at once, which then needs a single allocation.
-    std::vector<BeatLine> run;
+    // Lines of one key usually stand together: they wait in run until the key
+    // changes and then go into their LineArray at once, which so needs a single
+    // allocation, and each BeatLine is built in its place. A line that takes the
+    // general way waits, loaded, in loaded.
+    constexpr size_t plain = static_cast<size_t>(-1);
+    struct Pending {
+        PlainFields fields;
+        size_t loadedIndex;  // into loaded, or plain
+    };
+    std::vector<Pending> run;
+    std::vector<BeatLine> loaded;
     int64_t runKey = 0;
     auto flush = [&] {
         if (run.empty())
             return;
         LineArray& lineArray = lines.try_emplace(lines.end(), runKey, runKey)->second;
         lineArray.Items.reserve(lineArray.Items.size() + run.size());
-        for (BeatLine& beatLine : run)
-            lineArray.Items.push_back(std::move(beatLine));
+        for (const Pending& pending : run) {
+            if (pending.loadedIndex != plain) {
+                lineArray.Items.push_back(std::move(loaded[pending.loadedIndex]));
+                continue;
+            }
+            const PlainFields& f = pending.fields;
+            lineArray.Items.push_back(BeatLine{f.measure, f.beat, std::string(f.levels), std::string(f.eventType),
+                                               f.position, f.rotation, std::string(f.details),
+                                               std::string(f.comment)});
+        }
         run.clear();
+        loaded.clear();
     };
 
     // The end of the line that starts at pos (its first CR or LF). The next LF
@@ -258,7 +281,8 @@ SongLines ParseBeatText(const std::string& text)
     // The header line, whatever it holds.
     size_t pos = n == 0 ? 0 : lineEnd(0);
 
-    std::string line;  // reused for the lines that take the general way
+    std::string line;   // reused for the lines that take the general way
+    BeatLine position;  // the beat position of a plain line, for its key
     while (pos < n) {
         // Step over one line ending: LF, CR LF or CR.
         if (data[pos] == '\r' && pos + 1 < n && data[pos + 1] == '\n')
@@ -277,20 +301,28 @@ SongLines ParseBeatText(const std::string& text)
         if (first == stop)
             continue;
 
-        BeatLine& beatLine = run.emplace_back();
-        if (!LoadPlainLine(std::string_view(data + first, stop - first), beatLine)) {
+        Pending pending{};
+        BeatLine general;
+        const bool isPlain = ParsePlainLine(std::string_view(data + first, stop - first), pending.fields);
+        int64_t key;
+        if (isPlain) {
+            position.Measure = pending.fields.measure;
+            position.BeatInMeasure = pending.fields.beat;
+            key = position.BeatHundredth();
+        } else {
             line.assign(data + first, stop - first);
-            beatLine.Load(line);
+            general.Load(line);
+            key = general.BeatHundredth();
         }
-        const int64_t key = beatLine.BeatHundredth();
-        if (run.size() > 1 && key != runKey) {
-            // This line starts the next run.
-            BeatLine next = std::move(beatLine);
-            run.pop_back();
+        if (!run.empty() && key != runKey)
             flush();
-            run.push_back(std::move(next));
-        }
         runKey = key;
+        pending.loadedIndex = plain;
+        if (!isPlain) {
+            pending.loadedIndex = loaded.size();
+            loaded.push_back(std::move(general));
+        }
+        run.push_back(pending);
     }
     flush();
     return lines;

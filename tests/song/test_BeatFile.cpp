@@ -73,6 +73,10 @@ TEST(BeatFile, ReadingFilesEachLineUnderItsKeyInFileOrder)
         {"one key in two places keeps file order",
          Header + "1,1,1,Bash,3,0,,\n2,1,1,Bash,1,0,,\n1,1,2,Slice,5,45,,\n1,1.5,3,Throw,13,0,,\n",
          "0: 3/1/Bash 5/2/Slice; 50: 13/3/Throw; 400: 1/1/Bash;"},
+        {"quoted and plain lines mixed within and across keys",
+         Header + "1,1,1,Bash,3,0,,\n1,1,\"2\",Slice,5,45,,\n1,1,3,Bash,6,0,,\n\"2\",1,1,Bash,7,0,,\n"
+                  "\"2\",1,2,Bash,8,0,,\n2,1,3,Bash,9,0,,\n1,1,\"4\",Bash,10,0,,\n",
+         "0: 3/1/Bash 5/2/Slice 6/3/Bash 10/4/Bash; 400: 7/1/Bash 8/2/Bash 9/3/Bash;"},
         {"comment-only line at its own key", Header + "//   Intro  \n1,1,1,Bash,3,0,,\n",
          "-500: 0//<Comment Only>/Intro; 0: 3/1/Bash;"},
         {"subdivision keys", Header + "1,1.33,1,Bash,1,0,,\n1,1.66,1,Bash,2,0,,\n11,1.3299999999999983,1,Bash,3,0,,\n",
