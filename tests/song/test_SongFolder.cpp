@@ -242,7 +242,15 @@ TEST_F(SongFolderTest, SetUpReportsAFileInTheSongFoldersPlace)
     EXPECT_TRUE(fs::exists(dir / "q/S.mp3"));
 }
 
-TEST_F(SongFolderTest, SetUpReportsAMissingAudioFile)
+TEST_F(SongFolderTest, SetUpReportsAnAudioFileThatCannotBeMoved)
 {
-    EXPECT_THROW(PrepareSongFolder(dir / "gone/S.mp3"), SongFileError);
+    Make({"gone/"});
+    try {
+        PrepareSongFolder(dir / "gone/S.mp3");
+        FAIL() << "set up without the audio file";
+    } catch (const SongFileError& error) {
+        EXPECT_NE(std::string(error.what()).find("No such file or directory"), std::string::npos) << error.what();
+    }
+    // No song files in a folder without its audio.
+    EXPECT_FALSE(fs::exists(dir / "gone/S.song/S-meta.txt"));
 }
