@@ -138,10 +138,16 @@ bool PlainText(const std::string& field)
 
 // A text written through a cursor into room made beforehand, without the
 // bookkeeping of appending piece by piece.
+// A text written through a cursor into room made beforehand, without the
+// bookkeeping of appending piece by piece. With a writer, the text goes to it
+// in chunks instead of growing whole.
 class TextBuilder {
 public:
-    explicit TextBuilder(size_t expected) { mText.resize(expected); }
-    // Room for at least `size` more characters, at Cursor().
+    explicit TextBuilder(size_t expected, AtomicFileWriter* writer = nullptr) : mWriter(writer)
+    {
+        mText.resize(expected);
+    }
+    // Room for at least `size` more characters, at the returned cursor.
     char* Room(size_t size)
     {
         if (mUsed + size > mText.size())
@@ -155,13 +161,27 @@ public:
         std::memcpy(cursor, piece.data(), piece.size());
         Advance(cursor + piece.size());
     }
+    // Sends a full chunk on to the writer.
+    void LineDone()
+    {
+        if (mWriter && mUsed >= ChunkSize)
+            Flush();
+    }
+    void Flush()
+    {
+        mWriter->Write(std::string_view(mText.data(), mUsed));
+        mUsed = 0;
+    }
     std::string Take()
     {
         mText.resize(mUsed);
         return std::move(mText);
     }
 
+    static constexpr size_t ChunkSize = 64 * 1024;
+
 private:
+    AtomicFileWriter* mWriter;
     std::string mText;
     size_t mUsed = 0;
 };
@@ -336,10 +356,10 @@ SongLines ReadBeatFile(const std::filesystem::path& file)
     return ParseBeatText(*text);
 }
 
-std::string BeatFileText(SongLines& lines)
+namespace {
+
+void BuildBeatText(SongLines& lines, TextBuilder& text)
 {
-    // Room for about two short lines per key; a bigger song just grows.
-    TextBuilder text(128 + lines.size() * 64);
     text.Append(BeatFileHeader);
     text.Append(Text::EndOfLine);
     for (auto& entry : lines) {
@@ -349,12 +369,26 @@ std::string BeatFileText(SongLines& lines)
             if (!SavePlainLine(beatLine, text))
                 text.Append(beatLine.Save());
             text.Append(Text::EndOfLine);
+            text.LineDone();
         }
     }
+}
+
+}  // namespace
+
+std::string BeatFileText(SongLines& lines)
+{
+    // Room for about two short lines per key; a bigger song just grows.
+    TextBuilder text(128 + lines.size() * 64);
+    BuildBeatText(lines, text);
     return text.Take();
 }
 
 void WriteBeatFile(const std::filesystem::path& file, SongLines& lines)
 {
-    WriteFileAtomically(file, BeatFileText(lines));
+    AtomicFileWriter writer(file);
+    TextBuilder text(TextBuilder::ChunkSize + 4096, &writer);
+    BuildBeatText(lines, text);
+    text.Flush();
+    writer.Commit();
 }

@@ -96,7 +96,7 @@ void SkipByteOrderMark(std::string& text)
 }
 
 // 0 on success, else the errno of the failing write.
-int WriteAll(int fd, const std::string& content)
+int WriteAll(int fd, std::string_view content)
 {
     const char* data = content.data();
     size_t left = content.size();
@@ -197,58 +197,84 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-void WriteFileAtomically(const fs::path& file, const std::string& content)
+AtomicFileWriter::AtomicFileWriter(const fs::path& file) : mFile(file), mTarget(ResolveLinks(file))
 {
-    const fs::path target = ResolveLinks(file);
-    const fs::path folder = FolderOf(target);
-
     struct stat old {};
-    const bool hadOld = ::stat(target.c_str(), &old) == 0;
+    const bool hadOld = ::stat(mTarget.c_str(), &old) == 0;
     if (hadOld && S_ISDIR(old.st_mode))
-        throw SongFileError("Cannot write", file, ErrnoText(EISDIR));
+        throw SongFileError("Cannot write", mFile, ErrnoText(EISDIR));
     // The rename would replace a file that its owner made read-only; writing
     // in place would be refused, and so is this.
-    if (hadOld && ::access(target.c_str(), W_OK) != 0)
-        throw SongFileError("Cannot write", file, ErrnoText(errno));
+    if (hadOld && ::access(mTarget.c_str(), W_OK) != 0)
+        throw SongFileError("Cannot write", mFile, ErrnoText(errno));
 
     // A hidden name in the same folder, so that the rename stays on one file system.
-    fs::path temporary;
-    int fdValue = -1;
-    for (int attempt = 0; attempt < 100 && fdValue < 0; ++attempt) {
-        temporary = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                              std::to_string(temporaryCounter.fetch_add(1)) + ".tmp");
-        fdValue = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fdValue < 0 && errno != EEXIST)
-            throw SongFileError("Cannot write", file, ErrnoText(errno));
+    for (int attempt = 0; attempt < 100 && mFd < 0; ++attempt) {
+        mTemporary = FolderOf(mTarget) / ("." + mTarget.filename().string() + "." + std::to_string(::getpid()) +
+                                          "-" + std::to_string(temporaryCounter.fetch_add(1)) + ".tmp");
+        mFd = ::open(mTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (mFd < 0 && errno != EEXIST)
+            throw SongFileError("Cannot write", mFile, ErrnoText(errno));
     }
-    if (fdValue < 0)
-        throw SongFileError("Cannot write", file, ErrnoText(EEXIST));
-    FileDescriptor fd(fdValue);
-
-    auto fail = [&](int error) {
-        if (fd.Get() >= 0)
-            fd.Close();
-        ::unlink(temporary.c_str());
-        throw SongFileError("Cannot write", file, ErrnoText(error));
-    };
+    if (mFd < 0)
+        throw SongFileError("Cannot write", mFile, ErrnoText(EEXIST));
 
     if (hadOld) {
-        if (::fchmod(fd.Get(), old.st_mode & 07777) != 0)
-            fail(errno);
+        if (::fchmod(mFd, old.st_mode & 07777) != 0)
+            Fail(errno);
         // Keeping the owner only works with the right to do so; without it the
         // file simply belongs to whoever saved it, as with any new file.
-        if (::fchown(fd.Get(), old.st_uid, old.st_gid) != 0) {
+        if (::fchown(mFd, old.st_uid, old.st_gid) != 0) {
         }
     }
-    if (const int error = WriteAll(fd.Get(), content))
-        fail(error);
-    if (::fsync(fd.Get()) != 0)
-        fail(errno);
-    if (const int error = fd.Close())
-        fail(error);
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
-        fail(errno);
-    SyncFolder(folder);
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (mFd >= 0) {
+        ::close(mFd);
+        ::unlink(mTemporary.c_str());
+    }
+}
+
+void AtomicFileWriter::Fail(int error)
+{
+    if (mFd >= 0) {
+        ::close(mFd);
+        mFd = -1;
+    }
+    ::unlink(mTemporary.c_str());
+    throw SongFileError("Cannot write", mFile, ErrnoText(error));
+}
+
+void AtomicFileWriter::Write(std::string_view piece)
+{
+    if (mFd < 0)
+        throw SongFileError("Cannot write", mFile, "The file is already complete");
+    if (const int error = WriteAll(mFd, piece))
+        Fail(error);
+}
+
+void AtomicFileWriter::Commit()
+{
+    if (mFd < 0)
+        throw SongFileError("Cannot write", mFile, "The file is already complete");
+    if (::fsync(mFd) != 0)
+        Fail(errno);
+    const int fd = mFd;
+    mFd = -1;
+    if (::close(fd) != 0)
+        Fail(errno);
+    if (::rename(mTemporary.c_str(), mTarget.c_str()) != 0)
+        Fail(errno);
+    SyncFolder(FolderOf(mTarget));
+}
+
+void WriteFileAtomically(const fs::path& file, const std::string& content)
+{
+    AtomicFileWriter writer(file);
+    writer.Write(content);
+    writer.Commit();
 }
 
 void WriteNewFile(const fs::path& file, const std::string& content)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class SongFileError : public std::runtime_error {
@@ -34,6 +35,29 @@ std::vector<std::string> SplitLines(const std::string& text);
 // which keeps its permissions. On failure the old file is untouched, the
 // temporary file is gone and a SongFileError names the file and the reason.
 void WriteFileAtomically(const std::filesystem::path& file, const std::string& content);
+
+// The same, for a text made piece by piece: Write sends each piece on to a
+// temporary file, Commit flushes it and puts it in the file's place. A writer
+// destroyed without Commit (an error on the way) removes the temporary file
+// and leaves the old file as it was.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::filesystem::path& file);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void Write(std::string_view piece);
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(int error);
+
+    std::filesystem::path mFile;
+    std::filesystem::path mTarget;
+    std::filesystem::path mTemporary;
+    int mFd = -1;
+};
 
 // Creates a file that must not exist yet and writes the content into it.
 // An existing file is never touched (SongFileError "File exists"); when the

@@ -124,6 +124,19 @@ TEST_F(BeatFileTest, SavedFileReadsBackToTheSameSong)
     EXPECT_EQ(BeatFileText(reread), written);
 }
 
+TEST_F(BeatFileTest, ALongSongIsWrittenWhole)
+{
+    // Far more than one chunk of the streamed write.
+    std::string text = Header;
+    for (int beat = 0; beat < 20000; ++beat)
+        text += std::to_string(beat / 4 + 1) + "," + std::to_string(beat % 4 + 1) + ",1234,Slice,5,90,,Part " +
+                std::to_string(beat) + "\n";
+    SongLines lines = ParseBeatText(text);
+    const fs::path file = dir / "song-beatdata.csv";
+    WriteBeatFile(file, lines);
+    EXPECT_EQ(Get(file), text);
+}
+
 TEST_F(BeatFileTest, MissingFileIsAnEmptySongButAnUnreadableOneIsAnError)
 {
     EXPECT_TRUE(ReadBeatFile(dir / "none-beatdata.csv").empty());

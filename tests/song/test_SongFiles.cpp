@@ -267,3 +267,24 @@ TEST_F(SongFilesTest, AtomicWriteLeavesAReadOnlyFileAlone)
     EXPECT_EQ(Get(file), "protected\n");
     EXPECT_EQ(Names(), std::vector<std::string>{"song-beatdata.csv"});
 }
+
+TEST_F(SongFilesTest, AWriterGivenUpOnLeavesTheOldFile)
+{
+    const fs::path file = dir / "song-beatdata.csv";
+    Put(file, "old\n");
+    {
+        AtomicFileWriter writer(file);
+        writer.Write("half of the new ");
+    }  // an error on the way: no Commit
+    EXPECT_EQ(Get(file), "old\n");
+    EXPECT_EQ(Names(), std::vector<std::string>{"song-beatdata.csv"});
+
+    AtomicFileWriter writer(file);
+    writer.Write("new ");
+    writer.Write("text\n");
+    EXPECT_EQ(Get(file), "old\n");
+    writer.Commit();
+    EXPECT_EQ(Get(file), "new text\n");
+    EXPECT_THROW(writer.Write("more"), SongFileError);
+    EXPECT_EQ(Names(), std::vector<std::string>{"song-beatdata.csv"});
+}
