@@ -138,15 +138,9 @@ bool PlainText(const std::string& field)
 
 // A text written through a cursor into room made beforehand, without the
 // bookkeeping of appending piece by piece.
-// A text written through a cursor into room made beforehand, without the
-// bookkeeping of appending piece by piece. With a writer, the text goes to it
-// in chunks instead of growing whole.
 class TextBuilder {
 public:
-    explicit TextBuilder(size_t expected, AtomicFileWriter* writer = nullptr) : mWriter(writer)
-    {
-        mText.resize(expected);
-    }
+    explicit TextBuilder(size_t expected) { mText.resize(expected); }
     // Room for at least `size` more characters, at the returned cursor.
     char* Room(size_t size)
     {
@@ -161,27 +155,13 @@ public:
         std::memcpy(cursor, piece.data(), piece.size());
         Advance(cursor + piece.size());
     }
-    // Sends a full chunk on to the writer.
-    void LineDone()
-    {
-        if (mWriter && mUsed >= ChunkSize)
-            Flush();
-    }
-    void Flush()
-    {
-        mWriter->Write(std::string_view(mText.data(), mUsed));
-        mUsed = 0;
-    }
     std::string Take()
     {
         mText.resize(mUsed);
         return std::move(mText);
     }
 
-    static constexpr size_t ChunkSize = 64 * 1024;
-
 private:
-    AtomicFileWriter* mWriter;
     std::string mText;
     size_t mUsed = 0;
 };
@@ -369,7 +349,6 @@ void BuildBeatText(SongLines& lines, TextBuilder& text)
             if (!SavePlainLine(beatLine, text))
                 text.Append(beatLine.Save());
             text.Append(Text::EndOfLine);
-            text.LineDone();
         }
     }
 }
@@ -386,9 +365,5 @@ std::string BeatFileText(SongLines& lines)
 
 void WriteBeatFile(const std::filesystem::path& file, SongLines& lines)
 {
-    AtomicFileWriter writer(file);
-    TextBuilder text(TextBuilder::ChunkSize + 4096, &writer);
-    BuildBeatText(lines, text);
-    text.Flush();
-    writer.Commit();
+    WriteFileAtomically(file, BeatFileText(lines));
 }
