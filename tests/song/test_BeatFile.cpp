@@ -126,11 +126,11 @@ TEST_F(BeatFileTest, SavedFileReadsBackToTheSameSong)
 
 TEST_F(BeatFileTest, ALongSongIsWrittenWhole)
 {
-    // Far more than one chunk of the streamed write.
+    // Far more text than the first guess of its size.
     std::string text = Header;
     for (int beat = 0; beat < 20000; ++beat)
         text += std::to_string(beat / 4 + 1) + "," + std::to_string(beat % 4 + 1) + ",1234,Slice,5,90,,Part " +
-                std::to_string(beat) + "\n";
+                std::to_string(beat) + std::string(100, '.') + "\n";
     SongLines lines = ParseBeatText(text);
     const fs::path file = dir / "song-beatdata.csv";
     WriteBeatFile(file, lines);
