@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TempFolder.h"
+
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -35,29 +37,7 @@ std::string Describe(const SongLines& lines)
     return out;
 }
 
-class BeatFileTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::random_device random;
-        dir = fs::temp_directory_path() /
-              ("korvane-beatfile-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string Get(const fs::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    fs::path dir;
-};
+class BeatFileTest : public TempFolderTest {};
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TempFolder.h"
+
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -84,13 +86,10 @@ TEST(MetaFile, AnEmptyTableMapsEveryTimeToBeforeTheSong)
     EXPECT_EQ(info.tempo->BeatForTime(12.0), -1.0);
 }
 
-TEST(MetaFile, ReadingFromDisk)
-{
-    std::random_device random;
-    const fs::path dir = fs::temp_directory_path() /
-                         ("korvane-metafile-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-    fs::create_directories(dir);
+class MetaFileTest : public TempFolderTest {};
 
+TEST_F(MetaFileTest, ReadingFromDisk)
+{
     // No file: no tempo map, and no error.
     EXPECT_EQ(ReadMetaFile(dir / "none-meta.txt").tempo, nullptr);
 
@@ -112,5 +111,4 @@ TEST(MetaFile, ReadingFromDisk)
     } catch (const SongFileError& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot read \"" + folder.string() + "\": Is a directory");
     }
-    fs::remove_all(dir);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TempFolder.h"
+
 #include <algorithm>
 #include <csignal>
 #include <functional>
@@ -16,33 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SongFilesTest : public ::testing::Test {
+class SongFilesTest : public TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::random_device random;
-        dir = fs::temp_directory_path() /
-              ("korvane-songfiles-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
-    }
-    void Put(const fs::path& file, const std::string& content)
-    {
-        std::ofstream out(file, std::ios::binary);
-        out << content;
-    }
-    std::string Get(const fs::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     std::vector<std::string> Names()
     {
         std::vector<std::string> names;
@@ -51,7 +28,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    fs::path dir;
 };
 
 std::string MessageOf(const std::function<void()>& action)

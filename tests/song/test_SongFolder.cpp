@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TempFolder.h"
+
 #include <fstream>
 #include <functional>
 #include <random>
@@ -17,20 +19,8 @@ namespace {
 
 const std::string HeaderOnly = std::string(BeatFileHeader) + "\n";
 
-class SongFolderTest : public ::testing::Test {
+class SongFolderTest : public TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::random_device random;
-        dir = fs::temp_directory_path() /
-              ("korvane-songfolder-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
     // Creates the files (a name ending in "/" is a folder) under dir.
     void Make(const std::vector<std::string>& items)
     {
@@ -43,13 +33,6 @@ protected:
             }
         }
     }
-    std::string Get(const fs::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     // Every file and folder under dir, relative, sorted.
     std::vector<std::string> Tree()
     {
@@ -59,7 +42,6 @@ protected:
         std::sort(items.begin(), items.end());
         return items;
     }
-    fs::path dir;
 };
 
 }  // namespace
