@@ -23,14 +23,6 @@
 namespace {
 const QByteArray kHeader = "Measure,Beat,Levels,Event Type,Position,Rotation,Details,Comment\n";
 
-std::vector<int64_t> rowKeys(const MainWindow& w)
-{
-    std::vector<int64_t> keys;
-    for (int i = 0; i < w.TimelineLst()->ListCount(); ++i)
-        keys.push_back(w.TimelineLst()->RowTag(i));
-    return keys;
-}
-
 void selectKeys(MainWindow& w, std::initializer_list<int64_t> keys)
 {
     w.TimelineLst()->SetListIndex(-1);
@@ -182,11 +174,11 @@ private slots:
     {
         MainWindow* w = openSong();
         QVERIFY(w);
-        const auto before = rowKeys(*w);
+        const auto before = TestSupport::RowKeys(*w);
         QGuiApplication::clipboard()->setText(" \r\n\t");
         QVERIFY(w->TimelineLst_Paste());
         QVERIFY(!w->Modified());
-        QCOMPARE(rowKeys(*w), before);
+        QCOMPARE(TestSupport::RowKeys(*w), before);
         discard(w);
     }
 
@@ -197,12 +189,12 @@ private slots:
         selectKeys(*w, {350});
         QAction triplets("Triplets (1/3 Beat)");
         w->TimelineLst_ContextualMenuAction(&triplets);
-        std::vector<int64_t> keys = rowKeys(*w);
+        std::vector<int64_t> keys = TestSupport::RowKeys(*w);
         const auto at300 = std::find(keys.begin(), keys.end(), 300);
         QCOMPARE(std::vector<int64_t>(at300, at300 + 4), (std::vector<int64_t>{300, 333, 366, 400}));
         QVERIFY(!w->Modified());
         w->ReloadTimeline();
-        keys = rowKeys(*w);
+        keys = TestSupport::RowKeys(*w);
         const auto again = std::find(keys.begin(), keys.end(), 300);
         QCOMPARE(std::vector<int64_t>(again, again + 3), (std::vector<int64_t>{300, 350, 400}));
         discard(w);

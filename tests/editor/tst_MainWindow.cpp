@@ -28,14 +28,6 @@
 namespace {
 const QByteArray kHeader = "Measure,Beat,Levels,Event Type,Position,Rotation,Details,Comment\n";
 
-std::vector<int64_t> rowKeys(const MainWindow& w)
-{
-    std::vector<int64_t> keys;
-    for (int i = 0; i < w.TimelineLst()->ListCount(); ++i)
-        keys.push_back(w.TimelineLst()->RowTag(i));
-    return keys;
-}
-
 QString readFile(const QString& path)
 {
     QFile f(path);
@@ -144,7 +136,7 @@ private slots:
         // 8 beats: whole beats 0..8, the default half-beat rows, and 225 in place of 250.
         const std::vector<int64_t> expected = {0, 50, 100, 150, 200, 225, 300, 350, 400, 450, 500, 550,
                                                600, 650, 700, 750, 800, 850};
-        QCOMPARE(rowKeys(*w), expected);
+        QCOMPARE(TestSupport::RowKeys(*w), expected);
         QCOMPARE(w->TimelineLst()->Cell(5, 0), QString("1"));
         QCOMPARE(w->TimelineLst()->Cell(5, 1), QString("3.25"));
         QVERIFY(w->TimelineLst()->CellTag(5, 2) == &w->Lines().at(225));
@@ -294,53 +286,53 @@ private slots:
         closeWithoutPrompt(w);
     }
 
-    void aSongWithoutMetafileDoesNotOpen()
+    // A song that cannot be loaded must not open half-loaded: an empty song
+    // saved over the author's beat file would lose it.
+    void aSongThatCannotBeLoadedDoesNotOpen_data()
     {
-        const QString audio = TestSupport::MakeSong(dir.path(), "NoMeta", 2.0, "bpm: 100\n", kHeader);
-        QFile::remove(dir.path() + "/NoMeta.song/NoMeta-meta.txt");
-        QString text;
-        TestSupport::AnswerNextModal([&text](QWidget* m) { TestSupport::PressButton(m, "OK", &text, nullptr, QMessageBox::Ok); });
-        QPointer<MainWindow> w = new MainWindow();
-        w->LoadSong(audio);
-        QTRY_VERIFY(w.isNull());
-        QVERIFY2(text.startsWith("Unable to load song\n\n"), qPrintable(text));
-        QVERIFY2(text.contains("NoMeta-meta.txt"), qPrintable(text));
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("broken");  // which file is made unusable, and how
+        QTest::addColumn<QString>("named");   // what the message must name
+        QTest::newRow("no metafile") << "NoMeta" << "meta:remove" << "NoMeta-meta.txt";
+        QTest::newRow("unreadable metafile") << "BadMeta" << "meta:folder" << "BadMeta-meta.txt";
+        QTest::newRow("unreadable beat file") << "BadBeats" << "beats:folder" << "BadBeats-beatdata.csv";
+        QTest::newRow("not audio") << "Broken" << "audio:text" << "Broken.wav";
     }
 
-    void anUnreadableBeatFileDoesNotOpen()
+    void aSongThatCannotBeLoadedDoesNotOpen()
     {
-        // A beat file that cannot be read must not open as an empty song that
-        // a save would write over the author's lines.
-        const QString audio = TestSupport::MakeSong(dir.path(), "Unreadable", 2.0, "bpm: 100\n", QByteArray());
-        QDir().mkpath(dir.path() + "/Unreadable.song/Unreadable-beatdata.csv");
-        QString text;
-        TestSupport::AnswerNextModal([&text](QWidget* m) { TestSupport::PressButton(m, "OK", &text, nullptr, QMessageBox::Ok); });
-        QPointer<MainWindow> w = new MainWindow();
-        w->LoadSong(audio);
-        QTRY_VERIFY(w.isNull());
-        QVERIFY2(text.startsWith("Unable to load song\n\n"), qPrintable(text));
-        QVERIFY2(text.contains("Unreadable-beatdata.csv"), qPrintable(text));
-    }
+        QFETCH(QString, base);
+        QFETCH(QString, broken);
+        QFETCH(QString, named);
+        const QString audio = TestSupport::MakeSong(dir.path(), base, 2.0, "bpm: 100\n", kHeader);
+        const QString folder = dir.path() + "/" + base + ".song/";
+        const QString target = broken.startsWith("meta") ? folder + base + "-meta.txt"
+                               : broken.startsWith("beats") ? folder + base + "-beatdata.csv"
+                                                            : audio;
+        QFile::remove(target);
+        if (broken.endsWith("folder"))
+            QDir().mkpath(target);
+        else if (broken.endsWith("text"))
+            TestSupport::WriteText(target, "this is not audio");
 
-    void anUnreadableAudioFileDoesNotOpen()
-    {
-        const QString audio = TestSupport::MakeSong(dir.path(), "Broken", 2.0, "bpm: 100\n", kHeader);
-        TestSupport::WriteText(audio, "this is not audio");
         QString text;
         TestSupport::AnswerNextModal([&text](QWidget* m) { TestSupport::PressButton(m, "OK", &text, nullptr, QMessageBox::Ok); });
         QPointer<MainWindow> w = new MainWindow();
         w->LoadSong(audio);
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 5000);
-        QCOMPARE(text, QString("Unable to load song\n\n") + audio);
+        QVERIFY2(text.startsWith("Unable to load song\n\n"), qPrintable(text));
+        QVERIFY2(text.contains(named), qPrintable(text));
+        if (broken == "audio:text")
+            QCOMPARE(text, QString("Unable to load song\n\n") + audio);
     }
 
     void theHeaderNeverSorts()
     {
         MainWindow* w = openSong(kHeader);
         QVERIFY(w);
-        const auto before = rowKeys(*w);
+        const auto before = TestSupport::RowKeys(*w);
         QVERIFY(w->TimelineLst_HeaderPressed(0));
-        QCOMPARE(rowKeys(*w), before);
+        QCOMPARE(TestSupport::RowKeys(*w), before);
         closeWithoutPrompt(w);
     }
 };

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace TestSupport {
 
@@ -136,6 +137,16 @@ void CloseDiscarding(Window* w)
         AnswerNextModal([](QWidget* m) { PressButton(m, "Don't Save"); });
     w->close();
     QTest::qWaitFor([&p] { return p.isNull(); }, 2000);
+}
+
+// The row tags of a window's timeline list, top to bottom.
+template <class Window>
+std::vector<int64_t> RowKeys(const Window& w)
+{
+    std::vector<int64_t> keys;
+    for (int i = 0; i < w.TimelineLst()->ListCount(); ++i)
+        keys.push_back(w.TimelineLst()->RowTag(i));
+    return keys;
 }
 
 }  // namespace TestSupport
