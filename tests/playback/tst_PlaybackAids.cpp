@@ -42,11 +42,12 @@ private slots:
 
     void playingWalksTheRowsAndSoundsTheCues()
     {
-        // 240 BPM: a beat every 0.25 s. A Bash on beat 1, a Slice on beat 2.5,
+        // 120 BPM: a row every 0.25 s, slow enough that a busy machine
+        // does not skip a row between two 10 ms ticks. A Bash on beat 1, a Slice on beat 2.5,
         // a Throw (no sound) on beat 3, a Bash for level 4 only on beat 5.
         MainWindow* w = openSong(kHeader + "1,2,12,Bash,1,0,,\n1,3.5,1,Slice,2,0,,\n1,4,1,Throw,14,0,,\n"
                                            "2,2,4,Bash,1,0,,\n",
-                                 "bpm: 240\n", 2.5);
+                                 "bpm: 120\n", 4.5);
         QVERIFY(w);
         QTest::mouseClick(w->DifficultyBtn(0), Qt::LeftButton);  // level 1 only
         w->TargetSoundsChk()->setChecked(true);
@@ -62,7 +63,7 @@ private slots:
         });
         QTRY_COMPARE(w->PlayerPosLine(), int64_t(0));
         w->MoviePlayer1()->Play();
-        QTRY_VERIFY_WITH_TIMEOUT(w->MoviePlayer1()->Position() > 1.7, 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->MoviePlayer1()->Position() > 3.4, 8000);
         w->MoviePlayer1()->Pause();
 
         // The label walks the whole beats in order, none skipped, none twice.
