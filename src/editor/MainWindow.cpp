@@ -109,17 +109,10 @@ void MainWindow::CreateControls()
 
     // 4, 5 the play-position label on its black box.
     mPlayerPosBackground = new QFrame(w);
-    mPlayerPosBackground->setAutoFillBackground(true);
-    {
-        QPalette p = mPlayerPosBackground->palette();
-        p.setColor(QPalette::Window, Qt::black);
-        mPlayerPosBackground->setPalette(p);
-    }
     mPlayerPosBackground->setStyleSheet(QStringLiteral("QFrame { background: #000000; border: 1px solid #000000; }"));
     mLayout->Place(mPlayerPosBackground, 0, -1, 73, 24, A::L | A::T);
     mPlayerPosTxt = new MouseLabel(QStringLiteral("1-1"), mPlayerPosBackground);
     mPlayerPosTxt->setAlignment(Qt::AlignCenter);
-    mPlayerPosTxt->setStyleSheet(QString());
     mPlayerPosTxt->SetTextColor(0xCCCCCC);
     // Placed inside the box: its window coordinates (0, -1) are the box's (0, 0).
     auto* boxLayout = new AnchoredLayout(mPlayerPosBackground, QSize(73, 24));
