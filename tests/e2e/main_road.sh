@@ -77,6 +77,19 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 shot() { timeout 20 import -window root "$artifacts/$1.png" 2>/dev/null; }
 
+# The first visible window whose title matches, waiting up to 20 s. A search
+# can meet a window that is being destroyed (an X error ends that search), so
+# it is simply asked again.
+find_window() {
+    local id
+    for _ in $(seq 1 100); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+
 # --- the song: a copy of the demo, so that the source tree stays untouched
 cp -r "$source_dir/examples/Demo.song" "$work/"
 song=$work/Demo.song
@@ -89,7 +102,7 @@ cp "$beats" "$work/beatdata-before.csv"
 step "cancel at launch"
 "$editor" >"$artifacts/editor-cancel.log" 2>&1 &
 editor_pid=$!
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Open$' | head -n 1) ||
+dialog=$(find_window '^Open$') ||
     fail "the open dialog did not come up"
 xdotool mousemove --window "$dialog" 20 20
 xdotool key Escape
@@ -105,7 +118,7 @@ step "start the editor"
 editor_pid=$!
 
 step "open dialog"
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Open$' | head -n 1) ||
+dialog=$(find_window '^Open$') ||
     fail "the open dialog did not come up"
 shot open-dialog
 # There is no window manager: keys go to the window under the pointer.
@@ -114,11 +127,11 @@ xdotool type --delay 20 "$audio"
 xdotool key Return
 
 step "editor window"
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^demo\.wav' | head -n 1) ||
+window=$(find_window '^demo\.wav') ||
     fail "no editor window for demo.wav"
 # The timeline is built once the window's load timer has fired and the
 # player knows the song's length.
-sleep 1.5
+sleep 2.5
 shot editor-window
 
 # Window coordinates of a point given in the editor window's layout coordinates
