@@ -53,7 +53,9 @@ void BM_Copy(benchmark::State& state)
 }
 BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond);
 
-void BM_Paste(benchmark::State& state)
+// Pastes the text of every row of the song, its first line landing on target,
+// into a fresh copy of the song each time (the copy is not timed).
+void pasteAllRows(benchmark::State& state, int64_t target, const std::string& levels)
 {
     std::map<int64_t, LineArray> source = songWithLines();
     const std::string text = ClipboardText::Copy(allRows(source));
@@ -61,24 +63,20 @@ void BM_Paste(benchmark::State& state)
         state.PauseTiming();
         std::map<int64_t, LineArray> lines = songWithLines();
         state.ResumeTiming();
-        const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, 250000, "1");
-        ClipboardText::ApplyPaste(plan, lines);
+        ClipboardText::ApplyPaste(ClipboardText::PlanPaste(text, target, levels), lines);
         benchmark::DoNotOptimize(lines.size());
     }
+}
+
+void BM_Paste(benchmark::State& state)
+{
+    pasteAllRows(state, 250000, "1");
 }
 BENCHMARK(BM_Paste)->Unit(benchmark::kMillisecond);
 
 void BM_PasteOverItsOwnRange(benchmark::State& state)
 {
-    std::map<int64_t, LineArray> source = songWithLines();
-    const std::string text = ClipboardText::Copy(allRows(source));
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::map<int64_t, LineArray> lines = songWithLines();
-        state.ResumeTiming();
-        ClipboardText::ApplyPaste(ClipboardText::PlanPaste(text, 0, "1234"), lines);
-        benchmark::DoNotOptimize(lines.size());
-    }
+    pasteAllRows(state, 0, "1234");
 }
 BENCHMARK(BM_PasteOverItsOwnRange)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,10 @@
 #include "BeatLine.h"
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -28,6 +31,155 @@ Int truncateClamped(double x)
 }
 
 const std::string kCommentOnly = "<Comment Only>";
+
+// Nearly every line of a beat file or of the clipboard is plain: no quotes,
+// numbers written as digits with at most one point. Such lines are read and
+// written here directly, without the general splitting, joining and number
+// conversion, with exactly the same result; every other line takes the
+// general way.
+
+// A field that is empty or reads as -?digits[.digits], short enough that its
+// value is exact as an integer after truncation. Text::Val reads those as the
+// correctly rounded nearest double, and so does this: with at most 15 digits
+// both the digits as a whole number and the power of ten are exact doubles,
+// and one IEEE division of exact values is correctly rounded.
+bool PlainNumber(std::string_view field, double& value)
+{
+    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (field.empty()) {
+        value = 0.0;
+        return true;
+    }
+    if (field.size() > 15)
+        return false;
+    const bool negative = field[0] == '-';
+    size_t i = negative ? 1 : 0;
+    int64_t digits = 0;
+    size_t wholeDigits = 0;
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i, ++wholeDigits)
+        digits = digits * 10 + (field[i] - '0');
+    if (wholeDigits == 0)
+        return false;
+    size_t fractionDigits = 0;
+    if (i < field.size()) {
+        if (field[i] != '.')
+            return false;
+        for (++i; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i, ++fractionDigits)
+            digits = digits * 10 + (field[i] - '0');
+        if (fractionDigits == 0 || i != field.size())
+            return false;
+    }
+    value = static_cast<double>(digits) / powersOfTen[fractionDigits];
+    if (negative)
+        value = -value;
+    return true;
+}
+
+// One bit (the top bit of the byte) for every byte of word that equals byte.
+uint64_t BytesEqual(uint64_t word, unsigned char byte)
+{
+    constexpr uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
+    const uint64_t x = word ^ (0x0101010101010101ULL * byte);
+    return ~(((x & low7) + low7) | x | low7);
+}
+
+// The fields of a plain line, the texts still inside the file's text.
+struct PlainFields {
+    int64_t measure = 0;
+    double beat = 0.0;
+    int64_t position = 0;
+    int64_t rotation = 0;
+    std::string_view levels, eventType, details, comment;
+};
+
+// What BeatLine::Load would read from a plain line; false for any other line.
+bool ParsePlainLine(std::string_view line, PlainFields& out)
+{
+    if (line.size() >= 2 && line[0] == '/' && line[1] == '/')
+        return false;
+    const char* const data = line.data();
+    const size_t size = line.size();
+    std::string_view fields[8];
+    size_t count = 0;
+    size_t start = 0;
+    auto comma = [&](size_t at) {
+        if (count < 8)
+            fields[count++] = std::string_view(data + start, at - start);
+        start = at + 1;
+    };
+    // Eight bytes at a time: lines are short and their commas many.
+    size_t i = 0;
+    for (; std::endian::native == std::endian::little && i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        if (BytesEqual(word, '"'))
+            return false;
+        for (uint64_t commas = BytesEqual(word, ','); commas; commas &= commas - 1) {
+            comma(i + static_cast<size_t>(std::countr_zero(commas)) / 8);  // lowest bits: first byte
+        }
+    }
+    for (; i < size; ++i) {
+        if (data[i] == '"')
+            return false;
+        if (data[i] == ',')
+            comma(i);
+    }
+    if (count < 8)
+        fields[count] = std::string_view(data + start, size - start);
+    double measure, beat, position, rotation;
+    if (!PlainNumber(fields[0], measure) || !PlainNumber(fields[1], beat) || !PlainNumber(fields[4], position) ||
+        !PlainNumber(fields[5], rotation))
+        return false;
+    out.measure = static_cast<int64_t>(measure);
+    out.beat = beat;
+    out.levels = fields[2];
+    out.eventType = fields[3];
+    out.position = static_cast<int64_t>(position);
+    out.rotation = static_cast<int64_t>(rotation);
+    out.details = fields[6];
+    out.comment = fields[7];
+    return true;
+}
+
+bool PlainText(const std::string& field)
+{
+    for (const char c : field)
+        if (c == ',' || c == '"')
+            return false;
+    return true;
+}
+
+char* Put(char* cursor, const std::string& piece)
+{
+    std::memcpy(cursor, piece.data(), piece.size());
+    return cursor + piece.size();
+}
+
+char* PutInteger(char* cursor, int64_t value)
+{
+    if (value >= 0 && value < 10) {
+        *cursor = static_cast<char>('0' + value);
+        return cursor + 1;
+    }
+    return std::to_chars(cursor, cursor + 20, value).ptr;
+}
+
+// "%.10g", as Text::FromDouble writes a finite number (at most 17 characters).
+char* PutNumber(char* cursor, double value)
+{
+    // Whole beats: "%.10g" writes a whole number below 1e9 as its digits, and
+    // negative zero as "0" after FromDouble's correction.
+    if (value > -1e9 && value < 1e9 && value == static_cast<double>(static_cast<int64_t>(value)))
+        return PutInteger(cursor, static_cast<int64_t>(value));
+    char* const end = std::to_chars(cursor, cursor + 24, value, std::chars_format::general, 10).ptr;
+    if (end - cursor == 2 && cursor[0] == '-' && cursor[1] == '0') {
+        cursor[0] = '0';
+        return cursor + 1;
+    }
+    return end;
+}
+
 
 }  // namespace
 
@@ -56,8 +208,21 @@ void BeatLine::SetBeatHundredth(int64_t h)
     SetTotalBeat(static_cast<double>(h) / 100.0);
 }
 
-void BeatLine::Load(const std::string& line)
+void BeatLine::Load(std::string_view text)
 {
+    PlainFields plain;
+    if (ParsePlainLine(text, plain)) {
+        Measure = plain.measure;
+        BeatInMeasure = plain.beat;
+        Levels.assign(plain.levels);
+        EventType.assign(plain.eventType);
+        Position = plain.position;
+        Rotation = plain.rotation;
+        Details.assign(plain.details);
+        Comment.assign(plain.comment);
+        return;
+    }
+    const std::string line(text);
     if (StringUtils::StartsWith(line, "//")) {
         EventType = kCommentOnly;
         Comment = Text::Trim(line.substr(2));
@@ -77,9 +242,41 @@ void BeatLine::Load(const std::string& line)
 
 std::string BeatLine::Save() const
 {
-    return StringUtils::JoinQuoted({Text::FromInt(Measure), Text::FromDouble(BeatInMeasure), Levels, EventType,
-                                    Text::FromInt(Position), Text::FromInt(Rotation), Details, Comment},
-                                   ",");
+    std::string line;
+    AppendTo(line);
+    return line;
+}
+
+void BeatLine::AppendTo(std::string& out) const
+{
+    if (!std::isfinite(BeatInMeasure) || !PlainText(Levels) || !PlainText(EventType) || !PlainText(Details) ||
+        !PlainText(Comment)) {
+        out += StringUtils::JoinQuoted({Text::FromInt(Measure), Text::FromDouble(BeatInMeasure), Levels, EventType,
+                                        Text::FromInt(Position), Text::FromInt(Rotation), Details, Comment},
+                                       ",");
+        return;
+    }
+    const size_t start = out.size();
+    const size_t most =
+        3 * 20 + 24 + 7 + Levels.size() + EventType.size() + Details.size() + Comment.size();
+    out.resize(start + most);
+    char* p = out.data() + start;
+    p = PutInteger(p, Measure);
+    *p++ = ',';
+    p = PutNumber(p, BeatInMeasure);
+    *p++ = ',';
+    p = Put(p, Levels);
+    *p++ = ',';
+    p = Put(p, EventType);
+    *p++ = ',';
+    p = PutInteger(p, Position);
+    *p++ = ',';
+    p = PutInteger(p, Rotation);
+    *p++ = ',';
+    p = Put(p, Details);
+    *p++ = ',';
+    p = Put(p, Comment);
+    out.resize(static_cast<size_t>(p - out.data()));
 }
 
 bool BeatLine::OverlapsLevels(const std::string& levels) const

@@ -3,6 +3,7 @@
 // "Measure,Beat,Levels,Event Type,Position,Rotation,Details,Comment".
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct BeatLine {
     int64_t Measure = 0;        // counted from 1, four beats to a measure
@@ -24,9 +25,11 @@ struct BeatLine {
     void SetBeatHundredth(int64_t h);
 
     // Reads one beat-file line ("//..." is a comment-only line).
-    void Load(const std::string& line);
+    void Load(std::string_view line);
     // Writes the line in beat-file format (no line ending).
     std::string Save() const;
+    // Save's text added at the end of out (whole files are built this way).
+    void AppendTo(std::string& out) const;
     // True when any character of levels occurs in Levels.
     bool OverlapsLevels(const std::string& levels) const;
 };

@@ -3,8 +3,59 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <vector>
+
+#include "StringUtils.h"
+#include "Text.h"
+
+namespace {
+
+// The line rules composed the general way, as a reference for the direct
+// reading and writing of plain lines.
+int64_t Truncated(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    if (x <= -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
+    if (x >= 9223372036854775808.0)
+        return std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(x);
+}
+
+BeatLine GeneralLoad(const std::string& text)
+{
+    BeatLine line;
+    if (StringUtils::StartsWith(text, "//")) {
+        line.EventType = "<Comment Only>";
+        line.Comment = Text::Trim(text.substr(2));
+        return line;
+    }
+    std::vector<std::string> f = StringUtils::SplitQuoted(text, ",", true);
+    f.resize(8);
+    line.Measure = Truncated(Text::Val(f[0]));
+    line.BeatInMeasure = Text::Val(f[1]);
+    line.Levels = f[2];
+    line.EventType = f[3];
+    line.Position = Truncated(Text::Val(f[4]));
+    line.Rotation = Truncated(Text::Val(f[5]));
+    line.Details = f[6];
+    line.Comment = f[7];
+    return line;
+}
+
+std::string GeneralSave(const BeatLine& line)
+{
+    return StringUtils::JoinQuoted({Text::FromInt(line.Measure), Text::FromDouble(line.BeatInMeasure), line.Levels,
+                                    line.EventType, Text::FromInt(line.Position), Text::FromInt(line.Rotation),
+                                    line.Details, line.Comment},
+                                   ",");
+}
+
+}  // namespace
 
 TEST(BeatLine, NewLineIsMeasureZeroBeatZero)
 {
@@ -188,4 +239,95 @@ TEST(BeatLine, OverlapsLevelsWhenAnyLevelIsShared)
     EXPECT_TRUE(line.OverlapsLevels("4"));
     EXPECT_FALSE(line.OverlapsLevels("12"));
     EXPECT_FALSE(line.OverlapsLevels(""));
+}
+
+// Plain lines (no quotes, plain numbers) are read and written directly, the
+// rest the general way; the result must be exactly the general way's, also
+// for lines at the edge of "plain".
+TEST(BeatLine, LoadOfPlainLinesAgreesWithTheGeneralRules)
+{
+    const char* const lines[] = {
+        "1,1,1234,Slice,5,90,,",
+        "12,2.5,13,Bash,3,0,Hold,Nice one",
+        "-3,-0.5,1,Bash,-2,-45,,",
+        "-0,-0.0,1,Bash,-0,-0,,",
+        "0,0,,,,,,",
+        "1,1.6600000000000001,1,Bash,1,0,,",
+        "1,0.1,1,Slice,1,0",
+        "1,4.99",
+        "2.9,1,1,Bash,2.9,45.7,,",
+        "1,123456789012345,1,Bash,123456789012345,1,,",
+        "1234567890123456,1,1,Bash,1,0,,",
+        "99999999999999999999,1e400,1,Bash,1,0,,",
+        "abc",
+        "1,1.",
+        "1,.5",
+        "1,+1,1,Bash,+3,0,,",
+        "1, 1,1,Bash, 3,0,,",
+        "1,1e2,1,Bash,1,0,,",
+        "1,1.5e1,1,Bash,1,0,,",
+        "1,0x10,1,Bash,1,0,,",
+        "1,1.25x,1,Bash,1x,0,,",
+        "1,inf,1,Bash,nan,0,,",
+        "1,1,1,Bash,1,0,,,extra,more",
+        "1,1,1,Bash",
+        "1,1,\"1,2\",Bash,1,0,,",
+        "1,1,1,Bash,1,0,\"say \"\"x\"\"\",",
+        "//",
+        "// Intro, part 2",
+        "1,1,1,Bash,1,0,a b , c",
+        "1,1,1,Bash,1,0,,caf\xC3\xA9",
+        ",,,,,,,",
+        "1;1;1;Bash",
+    };
+    std::vector<std::string> all(std::begin(lines), std::end(lines));
+    // A quote or a comma at every place of a line longer than the steps in
+    // which plain lines are scanned.
+    const std::string plain = "12,2.5,13,Bash,3,0,Hold,Nice one";
+    for (size_t at = 0; at <= plain.size(); ++at) {
+        all.push_back(plain.substr(0, at) + "\"" + plain.substr(at));
+        all.push_back(plain.substr(0, at) + "," + plain.substr(at));
+    }
+    for (const std::string& text : all) {
+        SCOPED_TRACE(text);
+        BeatLine got;
+        got.Load(text);
+        const BeatLine expected = GeneralLoad(text);
+        EXPECT_EQ(got.Measure, expected.Measure);
+        EXPECT_EQ(got.BeatInMeasure, expected.BeatInMeasure);
+        EXPECT_EQ(std::signbit(got.BeatInMeasure), std::signbit(expected.BeatInMeasure));
+        EXPECT_EQ(got.Levels, expected.Levels);
+        EXPECT_EQ(got.EventType, expected.EventType);
+        EXPECT_EQ(got.Position, expected.Position);
+        EXPECT_EQ(got.Rotation, expected.Rotation);
+        EXPECT_EQ(got.Details, expected.Details);
+        EXPECT_EQ(got.Comment, expected.Comment);
+    }
+}
+
+TEST(BeatLine, SaveOfPlainLinesAgreesWithTheGeneralRules)
+{
+    const double beats[] = {1, 4, 999999999, -999999999, 1e9, -1e9, 4294967296.0, 1.25, 1.3299999999999983, 1.6600000000000001, 4.99, -0.0, 0, 1e-7, 1e20,
+                            123456.78901234, -2.5, 1e-320, 0.30000000000000004, 99999.999995,
+                            std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+    const int64_t numbers[] = {std::numeric_limits<int64_t>::min(), -1, 0, 7, std::numeric_limits<int64_t>::max()};
+    const char* const texts[] = {"", "1234", "a,b", "say \"hi\"", " padded ", "caf\xC3\xA9"};
+    int n = 0;
+    for (double beat : beats) {
+        for (int64_t number : numbers) {
+            for (const char* text : texts) {
+                BeatLine line;
+                line.Measure = number;
+                line.BeatInMeasure = beat;
+                line.Levels = n % 3 == 0 ? "12" : "1," + std::string(text);
+                line.EventType = n % 2 ? "Bash" : text;
+                line.Position = number == std::numeric_limits<int64_t>::min() ? 0 : -number;
+                line.Rotation = number / 3;
+                line.Details = text;
+                line.Comment = n % 4 ? text : "x";
+                ++n;
+                EXPECT_EQ(line.Save(), GeneralSave(line));
+            }
+        }
+    }
 }
