@@ -148,6 +148,9 @@ private:
     void FailLoad(const QString& message);
     void SetRow(int64_t row, double beat);
     void SelectLinesForEditing(LineArray* la);
+    // A new, empty LineArray for a row that has none: stored in lines and as
+    // the row's "Targets" tag.
+    LineArray* GiveRowLines(int row);
     void UpdateComment(const std::string& comment);
     void DrawLinesInList(QPainter& g, const LineArray& la, bool selected);
     void PlayCue(CueSound cue, bool stopFirst);

@@ -90,15 +90,16 @@ void MainWindow::CopyBeats()
 void MainWindow::PasteBeats()
 {
     const std::string text = QGuiApplication::clipboard()->text().toStdString();
-    if (ClipboardText::SplitLines(text).empty()) {
+    const int count = mTimelineLst->ListCount();
+    const int first = mTimelineLst->ListIndex();
+    const int64_t target = count == 0 ? 0 : mTimelineLst->RowTag(first < 0 ? 0 : first);
+    const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, target, difficultyLevels);
+    if (plan.nothingToPaste) {
         QApplication::beep();
         return;
     }
-    if (mTimelineLst->ListCount() == 0)
+    if (count == 0)
         return;
-    const int first = mTimelineLst->ListIndex();
-    const int64_t target = mTimelineLst->RowTag(first < 0 ? 0 : first);
-    const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, target, difficultyLevels);
     ClipboardText::ApplyPaste(plan, lines);
 
     const int scroll = mTimelineLst->ScrollPosition();

@@ -133,18 +133,23 @@ void MainWindow::SelectLinesForEditing(LineArray* la)
     mInternalChange = false;
 }
 
+LineArray* MainWindow::GiveRowLines(int row)
+{
+    const int64_t key = mTimelineLst->RowTag(row);
+    LineArray* la = &lines.try_emplace(key, key).first->second;
+    mTimelineLst->SetCell(row, 2, QStringLiteral("x"));
+    mTimelineLst->SetCellTag(row, 2, la);
+    return la;
+}
+
 void MainWindow::TargetBtn_Changed(TargetButton* cell)
 {
     const int i = cell->Index();
     const int row = mTimelineLst->ListIndex();
     if (mInternalChange || row < 0)
         return;
-    if (!selectedLines) {
-        const int64_t key = mTimelineLst->RowTag(row);
-        selectedLines = &lines.try_emplace(key, key).first->second;
-        mTimelineLst->SetCell(row, 2, QStringLiteral("x"));
-        mTimelineLst->SetCellTag(row, 2, selectedLines);
-    }
+    if (!selectedLines)
+        selectedLines = GiveRowLines(row);
     const std::string levels = CurLevelsString();
     if (!cell->TargetType().isEmpty())
         selectedLines->SetForPositionAndLevels(i + 1, levels, cell->TargetType().toStdString(), cell->Rotation());
@@ -171,10 +176,7 @@ void MainWindow::UpdateComment(const std::string& comment)
         const int row = mTimelineLst->ListIndex();
         if (row < 0)
             return;
-        const int64_t key = mTimelineLst->RowTag(row);
-        selectedLines = &lines.try_emplace(key, key).first->second;
-        mTimelineLst->SetCell(row, 2, QStringLiteral("x"));
-        mTimelineLst->SetCellTag(row, 2, selectedLines);
+        selectedLines = GiveRowLines(row);
         mTimelineLst->InvalidateCell(row, 2);
     }
     std::vector<BeatLine>& items = selectedLines->Items;
