@@ -79,8 +79,9 @@ public:
     int64_t PlayerPosLine() const { return playerPosLine; }
     bool TimelineBuilt() const { return mTimelineBuilt; }
 
-    // Plays a cue sound; tests put a recorder here. Empty: the shared sounds.
-    std::function<void(CueSound cue, bool stopFirst)> CuePlayer;
+    // Plays a cue sound; tests put a recorder here. Empty: the shared cue
+    // output. hearAtSeconds is on CueClockSeconds(); 0 or a past time means now.
+    std::function<void(CueSound cue, bool stopFirst, double hearAtSeconds)> CuePlayer;
 
     // Event handlers.
     bool TimelineLst_CellTextPaint(QPainter& g, int row, int column, int x, int y);
@@ -153,7 +154,9 @@ private:
     LineArray* GiveRowLines(int row);
     void UpdateComment(const std::string& comment);
     void DrawLinesInList(QPainter& g, const LineArray& la, bool selected);
-    void PlayCue(CueSound cue, bool stopFirst);
+    // hearAtSeconds: when the cue must be heard, on CueClockSeconds(); 0 or a
+    // time already past plays it as soon as possible.
+    void PlayCue(CueSound cue, bool stopFirst, double hearAtSeconds = 0);
 
     // The song model.
     SongLines lines;

@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QSoundEffect>
 #include <QToolTip>
-#include <chrono>
 
 #include "BPMWindow.h"
+#include "CueClock.h"
 #include "CustomClipListbox.h"
 #include "Follower.h"
 #include "IntensitySums.h"
@@ -16,12 +16,6 @@
 #include "SimpleControls.h"
 
 namespace {
-double clockSeconds()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 QSoundEffect* soundFor(CueSound cue)
 {
     switch (cue) {
@@ -35,12 +29,12 @@ QSoundEffect* soundFor(CueSound cue)
 }
 }  // namespace
 
-void MainWindow::PlayCue(CueSound cue, bool stopFirst)
+void MainWindow::PlayCue(CueSound cue, bool stopFirst, double hearAtSeconds)
 {
     if (cue == CueSound::None)
         return;
     if (CuePlayer) {
-        CuePlayer(cue, stopFirst);
+        CuePlayer(cue, stopFirst, hearAtSeconds);
         return;
     }
     // A sound that failed to load stays silent; the follower goes on.
@@ -59,7 +53,7 @@ void MainWindow::PlayerPosTimer_Action()
     if (Follower::Clamp(playerPosLine, rowCount))
         return;
     const double position =
-        mSmoother.Update(mMoviePlayer1->Position(), mMoviePlayer1->IsPlaying(), clockSeconds());
+        mSmoother.Update(mMoviePlayer1->Position(), mMoviePlayer1->IsPlaying(), CueClockSeconds());
     const TimelineModel& model = list->Model();
     auto keyAt = [&model](int64_t row) { return model.Row(static_cast<int>(row)).key; };
     if (!Follower::Step(playerPosLine, rowCount, keyAt, mTempo.get(), position))

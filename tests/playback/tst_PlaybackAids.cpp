@@ -53,7 +53,7 @@ private slots:
         w->TargetSoundsChk()->setChecked(true);
         w->MetronomeChk()->setChecked(true);
         std::vector<Cue> cues;
-        w->CuePlayer = [&cues, w](CueSound sound, bool stopFirst) {
+        w->CuePlayer = [&cues, w](CueSound sound, bool stopFirst, double) {
             cues.push_back({w->PlayerPosTxt()->text(), sound, stopFirst});
         };
         QStringList labels;
