@@ -144,7 +144,7 @@ SongFolderCheck CheckSongFolder(const fs::path& audioFile)
 
     bool folderPassed = FolderNameIsSong(folder);
     if (!folderPassed && !IsRoot(folder))
-        folderPassed = ItemExists(folder.parent_path() / (folder.filename().string() + ".meta"));
+        folderPassed = FindSongFile(folder.parent_path(), folder.filename().string() + ".meta").has_value();
     const bool beatPassed = FindSongFile(folder, base + "-beatdata.csv").has_value();
     const bool metaPassed = FindSongFile(folder, base + "-meta.txt").has_value();
 

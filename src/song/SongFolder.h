@@ -20,8 +20,9 @@ struct SongFolderCheck {
     std::string reason;  // the first failing test's reason; empty when passed
 };
 
-// The folder test (name ends in ".song", or an item "<folder>.meta" lies
-// beside the folder), then the beat file, then the metafile. An audio file
+// The folder test (name ends in ".song", or an item "<folder>.meta" in any
+// letter case lies beside the folder), then the beat file, then the metafile.
+// An audio file
 // in a root folder fails the folder test unless the root is named "*.song"
 // (a root has no parent to hold a ".meta" item).
 SongFolderCheck CheckSongFolder(const std::filesystem::path& audioFile);

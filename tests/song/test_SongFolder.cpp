@@ -67,6 +67,8 @@ TEST_F(SongFolderTest, CheckNamesTheFirstProblemOnly)
         {"everything missing", {"plain/S.mp3"}, "plain/S.mp3", "folder doesn't end in \".song\""},
         {"\".meta\" file beside the folder", {"c/S.mp3", "c.meta", "c/S-beatdata.csv", "c/S-meta.txt"}, "c/S.mp3", ""},
         {"\".meta\" folder beside the folder", {"d/S.mp3", "d.meta/", "d/S-beatdata.csv", "d/S-meta.txt"}, "d/S.mp3", ""},
+        {"\".meta\" beside the folder in other letter case", {"Foo/S.mp3", "foo.META", "Foo/S-beatdata.csv", "Foo/S-meta.txt"},
+         "Foo/S.mp3", ""},
         {"\".meta\" inside the folder does not count", {"e/S.mp3", "e/e.meta", "e/S-beatdata.csv", "e/S-meta.txt"},
          "e/S.mp3", "folder doesn't end in \".song\""},
         {"no beat file", {"f.song/S.mp3", "f.song/S-meta.txt"}, "f.song/S.mp3", "missing beatdata CSV file"},
