@@ -1,0 +1,221 @@
+#pragma once
+// What the fuzz targets check beyond "no crash": the promises of the beat
+// file and the clipboard text. A broken promise prints what differs and
+// aborts, so that libFuzzer keeps the input as a crash.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "BeatFile.h"
+#include "BeatLine.h"
+#include "Text.h"
+
+namespace FuzzChecks {
+
+// Bytes as C escapes, so that blanks, CRs and quotes show in a report.
+inline std::string Shown(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte >= 0x20 && byte < 0x7f) {
+            out += c;
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            out += escape;
+        }
+    }
+    return out + "\"";
+}
+
+inline std::string Shown(const BeatLine& line)
+{
+    char numbers[128];
+    std::snprintf(numbers, sizeof numbers, "measure %lld beat %.17g position %lld rotation %lld",
+                  static_cast<long long>(line.Measure), line.BeatInMeasure, static_cast<long long>(line.Position),
+                  static_cast<long long>(line.Rotation));
+    return std::string(numbers) + " levels " + Shown(line.Levels) + " type " + Shown(line.EventType) + " details " +
+           Shown(line.Details) + " comment " + Shown(line.Comment) + " key " + Text::FromInt(line.BeatHundredth());
+}
+
+[[noreturn]] inline void Fail(const std::string& promise, const std::string& detail)
+{
+    std::fprintf(stderr, "\n=== broken promise: %s\n%s\n", promise.c_str(), detail.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+inline void Check(bool holds, const std::string& promise, const std::string& detail = {})
+{
+    if (!holds)
+        Fail(promise, detail);
+}
+
+inline bool HasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// The beat counts by its key: a beat may be written with fewer digits than the
+// double holds (1.3299999999999983 as 1.33) as long as it reads back to its key.
+inline bool SameLine(const BeatLine& a, const BeatLine& b)
+{
+    return a.Measure == b.Measure && a.BeatHundredth() == b.BeatHundredth() && a.Levels == b.Levels &&
+           a.EventType == b.EventType && a.Position == b.Position && a.Rotation == b.Rotation &&
+           a.Details == b.Details && a.Comment == b.Comment;
+}
+
+// The model as a save leaves it: every list cleaned up, empty lists gone.
+inline SongLines AsSaved(SongLines lines)
+{
+    for (auto it = lines.begin(); it != lines.end();) {
+        it->second.Cleanup();
+        it = it->second.Items.empty() ? lines.erase(it) : std::next(it);
+    }
+    return lines;
+}
+
+inline void CheckSameModel(const SongLines& expected, const SongLines& got, const std::string& promise)
+{
+    auto e = expected.begin();
+    auto g = got.begin();
+    for (; e != expected.end() && g != got.end(); ++e, ++g) {
+        Check(e->first == g->first, promise,
+              "key " + Text::FromInt(e->first) + " came back as key " + Text::FromInt(g->first));
+        const auto& want = e->second.Items;
+        const auto& have = g->second.Items;
+        Check(want.size() == have.size(), promise,
+              "key " + Text::FromInt(e->first) + " held " + Text::FromInt(static_cast<int64_t>(want.size())) +
+                  " lines and came back with " + Text::FromInt(static_cast<int64_t>(have.size())));
+        for (size_t i = 0; i < want.size(); ++i)
+            Check(SameLine(want[i], have[i]), promise,
+                  "key " + Text::FromInt(e->first) + " line " + Text::FromInt(static_cast<int64_t>(i)) + "\n  was " +
+                      Shown(want[i]) + "\n  now " + Shown(have[i]));
+    }
+    Check(e == expected.end(), promise, "key " + Text::FromInt(e == expected.end() ? 0 : e->first) + " was lost");
+    Check(g == got.end(), promise, "key " + Text::FromInt(g == got.end() ? 0 : g->first) + " appeared");
+}
+
+inline void CheckKeySign(const BeatLine& line)
+{
+    const double beat = line.TotalBeat();
+    const int64_t key = line.BeatHundredth();
+    Check(!(beat > 0 && key < 0) && !(beat < 0 && key > 0), "a key has the sign of its beat", Shown(line));
+}
+
+// Every line is filed under its own key, and the order of the keys is the
+// order of the beats: a line never sorts before an earlier beat.
+inline void CheckKeysFollowBeats(const SongLines& lines)
+{
+    double latest = -INFINITY;
+    int64_t latestKey = 0;
+    for (const auto& [key, lineArray] : lines) {
+        double highest = -INFINITY;
+        for (const BeatLine& line : lineArray.Items) {
+            const double beat = line.TotalBeat();
+            Check(line.BeatHundredth() == key, "a line is filed under its own key",
+                  "filed under " + Text::FromInt(key) + ": " + Shown(line));
+            Check(beat >= latest, "keys follow the order of the beats",
+                  "key " + Text::FromInt(key) + " at beat " + Text::FromDouble(beat) + " sorts after key " +
+                      Text::FromInt(latestKey) + " at beat " + Text::FromDouble(latest));
+            CheckKeySign(line);
+            highest = std::max(highest, beat);
+        }
+        if (highest > latest) {
+            latest = highest;
+            latestKey = key;
+        }
+    }
+}
+
+// A save writes one line per line of the model and nothing a reader refuses;
+// reading it back gives the model as saved, and saving that again gives the
+// same bytes.
+inline void CheckSaveAndReload(SongLines& model)
+{
+    const SongLines expected = AsSaved(model);
+    const std::string text = BeatFileText(model);
+    size_t count = 0;
+    for (const auto& entry : expected)
+        count += entry.second.Items.size();
+    size_t breaks = 0;
+    for (const char c : text)
+        breaks += c == '\r' || c == '\n';
+    Check(breaks == (count + 1) * Text::EndOfLine.size(), "the writer puts no line break inside a line",
+          "lines " + Text::FromInt(static_cast<int64_t>(count)) + ", file " + Shown(text));
+    Check(text.find('\0') == std::string::npos, "the writer writes no NUL byte (a reader refuses it)", Shown(text));
+
+    SongLines reread = ParseBeatText(text);
+    CheckSameModel(expected, reread, "read, write, read gives the same model");
+    Check(BeatFileText(reread) == text, "saving the reloaded song gives the same bytes", Shown(text));
+}
+
+// One line saved alone and read back: one line under the same key, with the
+// same numbers, and every text field that holds no line break byte for byte.
+inline void CheckLineSurvivesSave(const BeatLine& line)
+{
+    if (line.Levels.empty())
+        return;  // such a line is never saved
+    CheckKeySign(line);
+    const int64_t key = line.BeatHundredth();
+    SongLines song;
+    song.try_emplace(key, key).first->second.Append(line);
+    const std::string text = BeatFileText(song);
+    const SongLines reread = ParseBeatText(text);
+    const std::string detail = Shown(line) + "\n  file " + Shown(text);
+    Check(reread.size() == 1 && reread.begin()->second.Items.size() == 1, "a saved line reads back as one line",
+          detail);
+    Check(reread.begin()->first == key, "a saved beat keeps its key", detail);
+    const BeatLine& back = reread.begin()->second.Items.front();
+    Check(back.Measure == line.Measure && back.Position == line.Position && back.Rotation == line.Rotation,
+          "a saved line keeps its numbers", detail + "\n  read " + Shown(back));
+    Check(back.Save() == line.Save(), "a reloaded line saves as it was saved", detail + "\n  read " + Shown(back));
+    const std::pair<const std::string*, const std::string*> texts[] = {
+        {&line.Levels, &back.Levels}, {&line.EventType, &back.EventType},
+        {&line.Details, &back.Details}, {&line.Comment, &back.Comment}};
+    for (const auto& [was, now] : texts)
+        Check(HasLineBreak(*was) || *was == *now, "text without a line break survives a save byte for byte",
+              detail + "\n  read " + Shown(back));
+}
+
+// A file in memory under a path that the song-file readers open like any other.
+class MemoryFile {
+public:
+    MemoryFile() : mFd(::memfd_create("fuzz-input", 0)), mPath("/proc/self/fd/" + std::to_string(mFd)) {}
+    ~MemoryFile() { ::close(mFd); }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    const std::string& Hold(const uint8_t* data, size_t size)
+    {
+        if (::ftruncate(mFd, 0) != 0 || (size > 0 && ::pwrite(mFd, data, size, 0) != static_cast<ssize_t>(size)))
+            std::abort();
+        return mPath;
+    }
+
+private:
+    int mFd;
+    std::string mPath;
+};
+
+// The song files are UTF-8: a text that holds a NUL byte or begins with a
+// UTF-16 or UTF-32 byte-order mark is refused, anything else is read.
+inline bool RefusedEncoding(std::string_view text)
+{
+    const auto startsWith = [&](std::string_view mark) { return text.substr(0, mark.size()) == mark; };
+    using namespace std::string_view_literals;
+    // A UTF-32 mark holds NUL bytes, and its little-endian form begins like UTF-16's.
+    return text.find('\0') != std::string_view::npos || startsWith("\xFF\xFE"sv) || startsWith("\xFE\xFF"sv);
+}
+
+}  // namespace FuzzChecks

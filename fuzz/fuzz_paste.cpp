@@ -1,0 +1,108 @@
+// Clipboard text pasted into a small song: the pasted lines hold no line
+// break, the song then survives a save and a reload, and a Copy of it pastes
+// back line for line wherever it lands.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "BeatFile.h"
+#include "ClipboardText.h"
+#include "FuzzChecks.h"
+
+namespace {
+
+const char kSong[] =
+    "Measure,Beat,Levels,Event Type,Position,Rotation,Details,Comment\n"
+    "1,1,1234,Bash,6,0,,Intro\n"
+    "1,3,1234,Bash,7,0,,\n"
+    "2,1,1234,Slice,1,90,,\n"
+    "2,2,12,Slice,4,270,,\n"
+    "2,3,1234,Slice,9,45,,\n"
+    "2,3,1234,Slice,12,315,,\n"
+    "2,4.5,12,Bash,2,0,,\n"
+    "3,1,1234,Throw,14,0,,\"First throw, in the middle\"\n"
+    "4,1,12,Slice,5,180,,\n"
+    "4,1,34,Bash,8,0,,\n";
+
+// A line that an edit made sits on a whole hundredth of a beat; a hand-made
+// one between two keys can round the other way once a paste moves it.
+bool OnItsKey(const BeatLine& line)
+{
+    const double hundredths = line.TotalBeat() * 100.0;
+    return std::fabs(hundredths - std::round(hundredths)) < 0.01;
+}
+
+// Copies the song's rows that hold only lines on their keys, pastes the text
+// at key 1000 of an empty song and expects every line there, shifted.
+void CheckCopyPastesBack(SongLines& song)
+{
+    std::vector<CopyRow> rows;
+    for (auto& [key, lineArray] : song) {
+        bool onKeys = key >= 0 && key <= 100000000;
+        for (const BeatLine& line : lineArray.Items)
+            onKeys = onKeys && OnItsKey(line);
+        if (onKeys)
+            rows.push_back(CopyRow{key, &lineArray});
+    }
+    if (rows.empty())
+        return;
+    const std::string text = ClipboardText::Copy(rows);
+    const int64_t target = 1000;
+    const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, target, "1234");
+    FuzzChecks::Check(!plan.nothingToPaste, "text made by Copy always pastes", FuzzChecks::Shown(text));
+    SongLines pasted;
+    ClipboardText::ApplyPaste(plan, pasted);
+    pasted = FuzzChecks::AsSaved(pasted);
+
+    const int64_t offset = target - rows.front().key;
+    SongLines expected;
+    for (const CopyRow& row : rows)
+        if (!row.lineArray->Items.empty())
+            expected.try_emplace(row.key + offset, row.key + offset).first->second.Items = row.lineArray->Items;
+    // The pasted lines stand at new beats; the rest of each line is as copied.
+    for (auto& [key, lineArray] : pasted) {
+        const auto source = expected.find(key);
+        if (source == expected.end() || source->second.Items.size() != lineArray.Items.size())
+            continue;  // reported below
+        for (size_t i = 0; i < lineArray.Items.size(); ++i) {
+            lineArray.Items[i].Measure = source->second.Items[i].Measure;
+            lineArray.Items[i].BeatInMeasure = source->second.Items[i].BeatInMeasure;
+        }
+    }
+    FuzzChecks::CheckSameModel(expected, pasted,
+                               "a copy pastes back line for line\n  clipboard " + FuzzChecks::Shown(text));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // Where the paste lands and which levels it clears come from the input's
+    // last bytes, the clipboard text from the rest.
+    static const int64_t kTargets[] = {0, 50, 400, 433, 1000, 1266, 99999};
+    static const char* const kLevels[] = {"1234", "1", "12", "34", ""};
+    FuzzedDataProvider input(data, size);
+    const int64_t target = kTargets[input.ConsumeIntegralInRange<size_t>(0, std::size(kTargets) - 1)];
+    const std::string levels = kLevels[input.ConsumeIntegralInRange<size_t>(0, std::size(kLevels) - 1)];
+    const std::string text = input.ConsumeRemainingBytesAsString();
+
+    SongLines song = ParseBeatText(kSong);
+    const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, target, levels);
+    for (const ClipboardText::PastedLine& pasted : plan.lines) {
+        const BeatLine& line = pasted.line;
+        FuzzChecks::Check(!FuzzChecks::HasLineBreak(line.Levels) && !FuzzChecks::HasLineBreak(line.EventType) &&
+                              !FuzzChecks::HasLineBreak(line.Details) && !FuzzChecks::HasLineBreak(line.Comment),
+                          "pasted text is split at every line ending",
+                          FuzzChecks::Shown(text) + "\n  gave " + FuzzChecks::Shown(line));
+    }
+    ClipboardText::ApplyPaste(plan, song);
+
+    FuzzChecks::CheckKeysFollowBeats(song);
+    CheckCopyPastesBack(song);
+    FuzzChecks::CheckSaveAndReload(song);
+    return 0;
+}

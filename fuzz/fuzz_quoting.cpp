@@ -1,0 +1,82 @@
+// One line of text: the quote-aware split and join, and the beat line read
+// and written both the direct way and the general way.
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BeatLine.h"
+#include "FuzzChecks.h"
+#include "GeneralBeatLine.h"
+#include "StringUtils.h"
+
+namespace {
+
+bool SameBits(double a, double b)
+{
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+
+std::string ShownFields(const std::vector<std::string>& fields)
+{
+    std::string out;
+    for (const std::string& field : fields)
+        out += " " + FuzzChecks::Shown(field);
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+
+    const std::vector<std::string> fields = StringUtils::SplitQuoted(text, ",", true);
+    const std::string joined = StringUtils::JoinQuoted(fields, ",");
+    const std::vector<std::string> again = StringUtils::SplitQuoted(joined, ",", true);
+    FuzzChecks::Check(again == fields, "split, join, split is stable",
+                      "line " + FuzzChecks::Shown(text) + "\n  fields" + ShownFields(fields) + "\n  joined " +
+                          FuzzChecks::Shown(joined) + "\n  split again" + ShownFields(again));
+
+    // Any fields at all (here the text's LF-separated pieces) come back from a
+    // join and a split, quotes, blanks and separators included.
+    std::vector<std::string> pieces;
+    for (size_t from = 0;;) {
+        const size_t at = text.find('\n', from);
+        pieces.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos)
+            break;
+        from = at + 1;
+    }
+    const std::string joinedPieces = StringUtils::JoinQuoted(pieces, ",");
+    const std::vector<std::string> splitPieces = StringUtils::SplitQuoted(joinedPieces, ",", true);
+    FuzzChecks::Check(splitPieces == pieces, "joined fields split back unchanged",
+                      "fields" + ShownFields(pieces) + "\n  joined " + FuzzChecks::Shown(joinedPieces) +
+                          "\n  split" + ShownFields(splitPieces));
+
+    BeatLine line;
+    line.Load(text);
+    const BeatLine general = GeneralBeatLine::Load(text);
+    FuzzChecks::Check(line.Measure == general.Measure && SameBits(line.BeatInMeasure, general.BeatInMeasure) &&
+                          line.Levels == general.Levels && line.EventType == general.EventType &&
+                          line.Position == general.Position && line.Rotation == general.Rotation &&
+                          line.Details == general.Details && line.Comment == general.Comment,
+                      "the direct line reader agrees with the general rules",
+                      "line " + FuzzChecks::Shown(text) + "\n  direct  " + FuzzChecks::Shown(line) +
+                          "\n  general " + FuzzChecks::Shown(general));
+
+    // The line as a song holds it (a line without levels is never saved), and
+    // the same line moved the way a paste moves it.
+    if (line.Levels.empty())
+        line.Levels = "1";
+    BeatLine moved = line;
+    moved.SetTotalBeat(moved.TotalBeat() + 133 * 0.01);
+    for (const BeatLine& saved : {line, moved}) {
+        FuzzChecks::Check(saved.Save() == GeneralBeatLine::Save(saved),
+                          "the direct line writer agrees with the general rules",
+                          FuzzChecks::Shown(saved) + "\n  direct  " + FuzzChecks::Shown(saved.Save()) +
+                              "\n  general " + FuzzChecks::Shown(GeneralBeatLine::Save(saved)));
+        FuzzChecks::CheckLineSurvivesSave(saved);
+    }
+    return 0;
+}
