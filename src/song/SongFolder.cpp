@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #include "BeatFile.h"
@@ -98,15 +99,33 @@ void MoveWithoutReplacing(const fs::path& file, const fs::path& target)
         throw SongFileError(action, target, ErrnoText(errno));
 }
 
-void CreateFolderOrUseExisting(const fs::path& folder)
+// True when the folder was made here, false when an existing one is used.
+bool CreateFolderOrUseExisting(const fs::path& folder)
 {
     std::error_code ec;
-    fs::create_directory(folder, ec);
+    const bool created = fs::create_directory(folder, ec);
     if (ec)
         throw SongFileError("Cannot create folder", folder, ec.message());
     if (!fs::is_directory(folder, ec))
         throw SongFileError("Cannot create folder", folder, "An item of that name already exists");
+    return created;
 }
+
+// What a set-up has made so far, taken away again when a later step fails,
+// so that a retry meets the folder as the author left it.
+struct SetUpSteps {
+    std::optional<fs::path> createdFolder;
+    std::vector<fs::path> createdFiles;
+
+    void Undo() const
+    {
+        for (const fs::path& file : createdFiles)
+            ::unlink(file.c_str());
+        // Only an empty folder goes: anything put there meanwhile stays.
+        if (createdFolder)
+            ::rmdir(createdFolder->c_str());
+    }
+};
 
 }  // namespace
 
@@ -175,28 +194,36 @@ SongFiles PrepareSongFolder(const fs::path& audioFile)
     const fs::path oldFolder = AbsoluteFolderOf(audioFile);
     const fs::path audioName = audioFile.filename();
     const std::string base = BaseName(audioName.string());
-
-    fs::path folder = oldFolder;
-    if (!FolderNameIsSong(oldFolder)) {
-        folder = oldFolder / (base + ".song");
-        CreateFolderOrUseExisting(folder);
-        MoveWithoutReplacing(oldFolder / audioName, folder / audioName);
-    }
+    const bool moveAudio = !FolderNameIsSong(oldFolder);
 
     SongFiles files;
-    files.folder = folder;
-    files.audioFile = folder / audioName;
-    if (std::optional<fs::path> meta = FindSongFile(folder, base + "-meta.txt")) {
-        files.metaFile = *meta;
-    } else {
-        files.metaFile = folder / (base + "-meta.txt");
-        WriteNewFile(files.metaFile, MetafileTemplate);
-    }
-    if (std::optional<fs::path> beats = FindSongFile(folder, base + "-beatdata.csv")) {
-        files.beatFile = *beats;
-    } else {
-        files.beatFile = folder / (base + "-beatdata.csv");
-        WriteNewFile(files.beatFile, std::string(BeatFileHeader) + Text::EndOfLine);
+    files.folder = moveAudio ? oldFolder / (base + ".song") : oldFolder;
+    files.audioFile = files.folder / audioName;
+    SetUpSteps done;
+    try {
+        if (moveAudio && CreateFolderOrUseExisting(files.folder))
+            done.createdFolder = files.folder;
+        // The new files first and the audio last: writing is what fails on a
+        // full disk, and until the move the audio file is where the author put it.
+        if (std::optional<fs::path> meta = FindSongFile(files.folder, base + "-meta.txt")) {
+            files.metaFile = *meta;
+        } else {
+            files.metaFile = files.folder / (base + "-meta.txt");
+            WriteNewFile(files.metaFile, MetafileTemplate);
+            done.createdFiles.push_back(files.metaFile);
+        }
+        if (std::optional<fs::path> beats = FindSongFile(files.folder, base + "-beatdata.csv")) {
+            files.beatFile = *beats;
+        } else {
+            files.beatFile = files.folder / (base + "-beatdata.csv");
+            WriteNewFile(files.beatFile, std::string(BeatFileHeader) + Text::EndOfLine);
+            done.createdFiles.push_back(files.beatFile);
+        }
+        if (moveAudio)
+            MoveWithoutReplacing(oldFolder / audioName, files.audioFile);
+    } catch (...) {
+        done.Undo();
+        throw;
     }
     return files;
 }

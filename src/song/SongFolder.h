@@ -45,5 +45,6 @@ extern const std::string MetafileTemplate;
 // header-only beat file are written where missing. Nothing existing is ever
 // overwritten: an item of the audio file's name already in the new folder
 // stops the set-up with a SongFileError naming it. Returns where the song's
-// files are now. Throws SongFileError naming the file and the reason.
+// files are now. Throws SongFileError naming the file and the reason; a failed
+// set-up takes back what it made, so the folder is left as it was found.
 SongFiles PrepareSongFolder(const std::filesystem::path& audioFile);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileSizeLimit.h"
 #include "TempFolder.h"
 
 #include <algorithm>
@@ -43,18 +44,10 @@ std::string MessageOf(const std::function<void()>& action)
 // Runs the action as if the disk filled up after `bytes` bytes of any file.
 std::string MessageWithFileSizeLimit(rlim_t bytes, const std::function<void()>& action)
 {
-    struct rlimit old {};
-    if (::getrlimit(RLIMIT_FSIZE, &old) != 0)
-        return "(getrlimit failed)";
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = bytes;
-    if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+    const FileSizeLimit limit(bytes);
+    if (!limit.Active())
         return "(setrlimit failed)";
-    const std::string message = MessageOf(action);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    return message;
+    return MessageOf(action);
 }
 
 // The message of the action run without special rights: as root, where file

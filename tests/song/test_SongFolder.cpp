@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileSizeLimit.h"
 #include "TempFolder.h"
 
 #include <fstream>
@@ -235,6 +236,39 @@ TEST_F(SongFolderTest, SetUpReportsAnAudioFileThatCannotBeMoved)
     } catch (const SongFileError& error) {
         EXPECT_NE(std::string(error.what()).find("No such file or directory"), std::string::npos) << error.what();
     }
-    // No song files in a folder without its audio.
-    EXPECT_FALSE(fs::exists(dir / "gone/S.song/S-meta.txt"));
+    // No song files, and no new folder, without the audio.
+    EXPECT_EQ(Tree(), std::vector<std::string>{"gone/"});
+}
+
+TEST_F(SongFolderTest, SetUpOnAFullDiskLeavesTheFolderAsItWasAndCanBeRetried)
+{
+    const struct { const char* name; std::vector<std::string> items; const char* audio; const char* failing; } cases[] = {
+        {"no metafile fits, audio beside", {"a/S.mp3"}, "a/S.mp3", "a/S.song/S-meta.txt"},
+        {"no beat file fits, existing song folder beside", {"b/S.mp3", "b/S.song/S-meta.txt"}, "b/S.mp3",
+         "b/S.song/S-beatdata.csv"},
+        {"no beat file fits in a song folder", {"c.song/S.mp3", "c.song/S-meta.txt"}, "c.song/S.mp3",
+         "c.song/S-beatdata.csv"},
+    };
+    for (const auto& c : cases) {
+        Make(c.items);
+        const auto before = Tree();
+        std::string message = "(no error)";
+        {
+            const FileSizeLimit full(16);
+            ASSERT_TRUE(full.Active());
+            try {
+                PrepareSongFolder(dir / c.audio);
+            } catch (const SongFileError& error) {
+                message = error.what();
+            }
+        }
+        EXPECT_EQ(message, "Cannot write \"" + (dir / c.failing).string() + "\": File too large") << c.name;
+        EXPECT_EQ(Tree(), before) << c.name;
+        EXPECT_EQ(Get(dir / c.audio), "content of " + std::string(c.audio)) << c.name;
+
+        // With room on the disk, the same set-up goes through.
+        const SongFiles files = PrepareSongFolder(dir / c.audio);
+        EXPECT_TRUE(CheckSongFolder(files.audioFile).passed) << c.name;
+        EXPECT_EQ(Get(files.audioFile), "content of " + std::string(c.audio)) << c.name;
+    }
 }
