@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -149,6 +151,78 @@ void SyncFolder(const fs::path& folder)
 
 std::atomic<unsigned> temporaryCounter{0};
 
+// A save's temporary file is ".korvane-save-<hash>-<pid>-<n>.tmp": short
+// whatever the length of the file's own name, and recognisable, with the hash
+// of the name of the file it will replace, so that the leftovers of a save
+// that was killed midway can be told apart from everything else.
+const std::string kTemporaryPrefix = ".korvane-save-";
+const std::string kTemporarySuffix = ".tmp";
+
+std::string NameHash(const fs::path& file)
+{
+    uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a
+    for (const unsigned char c : file.filename().string()) {
+        hash ^= c;
+        hash *= 0x100000001b3ULL;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+bool AllDigits(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// "<prefix><hash>-<digits>-<digits><suffix>" for this hash, nothing else.
+bool IsTemporaryNameFor(const std::string& name, const std::string& hash)
+{
+    const std::string head = kTemporaryPrefix + hash + "-";
+    if (name.size() <= head.size() + kTemporarySuffix.size() || name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - kTemporarySuffix.size(), kTemporarySuffix.size(), kTemporarySuffix) != 0)
+        return false;
+    const std::string_view middle =
+        std::string_view(name).substr(head.size(), name.size() - head.size() - kTemporarySuffix.size());
+    const size_t dash = middle.find('-');
+    return dash != std::string_view::npos && AllDigits(middle.substr(0, dash)) && AllDigits(middle.substr(dash + 1));
+}
+
+// Removes the temporary files that earlier saves of the file left behind.
+// Every writer holds a lock on its temporary file until it is renamed, so a
+// file that can be locked here belongs to no running save; one that cannot
+// (a save in progress, or a file system without locks) is left alone, and so
+// is anything that is not a plain file.
+void RemoveLeftovers(const fs::path& folder, const fs::path& file)
+{
+    const std::string hash = NameHash(file);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!IsTemporaryNameFor(it->path().filename().string(), hash))
+            continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(it->path().c_str());
+        ::close(fd);
+    }
+}
+
+// True when the name still leads to the open file.
+bool NameIsFile(const fs::path& name, int fd)
+{
+    struct stat byName {}, byFd {};
+    return ::lstat(name.c_str(), &byName) == 0 && ::fstat(fd, &byFd) == 0 && byName.st_dev == byFd.st_dev &&
+           byName.st_ino == byFd.st_ino;
+}
+
 }  // namespace
 
 SongFileError::SongFileError(const std::string& action, const fs::path& file, const std::string& reason)
@@ -209,12 +283,28 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& file) : mFile(file), mTarget(
         throw SongFileError("Cannot write", mFile, ErrnoText(errno));
 
     // A hidden name in the same folder, so that the rename stays on one file system.
+    const std::string hash = NameHash(mTarget);
     for (int attempt = 0; attempt < 100 && mFd < 0; ++attempt) {
-        mTemporary = FolderOf(mTarget) / ("." + mTarget.filename().string() + "." + std::to_string(::getpid()) +
-                                          "-" + std::to_string(temporaryCounter.fetch_add(1)) + ".tmp");
+        mTemporary = FolderOf(mTarget) / (kTemporaryPrefix + hash + "-" + std::to_string(::getpid()) + "-" +
+                                          std::to_string(temporaryCounter.fetch_add(1)) + kTemporarySuffix);
         mFd = ::open(mTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (mFd < 0 && errno != EEXIST)
             throw SongFileError("Cannot write", mFile, ErrnoText(errno));
+        if (mFd < 0)
+            continue;
+        // Marks the file as in use until the rename; the lock lives as long as
+        // either descriptor, so closing mFd before the rename keeps it. A file
+        // system without locks leaves the file unmarked, and leftovers there
+        // are never removed.
+        mLockFd = ::dup(mFd);
+        const bool lockedByOther = mLockFd >= 0 && ::flock(mLockFd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        // Another save may have taken the new file for a leftover between its
+        // creation and the lock, and be removing it: then take a new name.
+        if (lockedByOther || !NameIsFile(mTemporary, mFd)) {
+            ReleaseLock();
+            ::close(mFd);
+            mFd = -1;
+        }
     }
     if (mFd < 0)
         throw SongFileError("Cannot write", mFile, ErrnoText(EEXIST));
@@ -235,6 +325,15 @@ AtomicFileWriter::~AtomicFileWriter()
         ::close(mFd);
         ::unlink(mTemporary.c_str());
     }
+    ReleaseLock();
+}
+
+void AtomicFileWriter::ReleaseLock()
+{
+    if (mLockFd >= 0) {
+        ::close(mLockFd);
+        mLockFd = -1;
+    }
 }
 
 void AtomicFileWriter::Fail(int error)
@@ -244,6 +343,7 @@ void AtomicFileWriter::Fail(int error)
         mFd = -1;
     }
     ::unlink(mTemporary.c_str());
+    ReleaseLock();
     throw SongFileError("Cannot write", mFile, ErrnoText(error));
 }
 
@@ -267,7 +367,9 @@ void AtomicFileWriter::Commit()
         Fail(errno);
     if (::rename(mTemporary.c_str(), mTarget.c_str()) != 0)
         Fail(errno);
+    ReleaseLock();
     SyncFolder(FolderOf(mTarget));
+    RemoveLeftovers(FolderOf(mTarget), mTarget);
 }
 
 void WriteFileAtomically(const fs::path& file, const std::string& content)

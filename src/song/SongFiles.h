@@ -34,6 +34,8 @@ std::vector<std::string> SplitLines(const std::string& text);
 // in the same folder, is flushed to disk and then renamed over the old file,
 // which keeps its permissions. On failure the old file is untouched, the
 // temporary file is gone and a SongFileError names the file and the reason.
+// A successful write also removes the temporary files that writes of the same
+// file left behind when their process was killed.
 void WriteFileAtomically(const std::filesystem::path& file, const std::string& content);
 
 // The same, for a text made piece by piece: Write sends each piece on to a
@@ -52,11 +54,13 @@ public:
 
 private:
     [[noreturn]] void Fail(int error);
+    void ReleaseLock();
 
     std::filesystem::path mFile;
     std::filesystem::path mTarget;
     std::filesystem::path mTemporary;
     int mFd = -1;
+    int mLockFd = -1;  // holds the temporary file's lock until the rename
 };
 
 // Creates a file that must not exist yet and writes the content into it.

@@ -257,3 +257,82 @@ TEST_F(SongFilesTest, AWriterGivenUpOnLeavesTheOldFile)
     EXPECT_THROW(writer.Write("more"), SongFileError);
     EXPECT_EQ(Names(), std::vector<std::string>{"song-beatdata.csv"});
 }
+
+TEST_F(SongFilesTest, FilesWithNamesUpToTheLongestAllowedCanBeSaved)
+{
+    for (const size_t length : {100u, 240u, 244u, 250u, 255u}) {
+        const std::string name = std::string(length - 4, 'n') + ".csv";
+        const fs::path file = dir / name;
+        WriteFileAtomically(file, "first\n");
+        WriteFileAtomically(file, "second\n");
+        EXPECT_EQ(Get(file), "second\n") << length;
+        EXPECT_EQ(Names(), std::vector<std::string>{name}) << length;
+        fs::remove(file);
+    }
+}
+
+TEST_F(SongFilesTest, ASaveRemovesOnlyTheLeftoversOfKilledSavesOfTheSameFile)
+{
+    const fs::path file = dir / "song-beatdata.csv";
+    const fs::path other = dir / "other-beatdata.csv";
+    Put(file, "old\n");
+    Put(other, "other\n");
+    // A save killed midway, in a process of its own; returns the file it left.
+    auto killedSave = [&](const fs::path& target) {
+        const auto before = Names();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            try {
+                AtomicFileWriter writer(target);
+                writer.Write("half of it");
+                ::raise(SIGKILL);
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        std::vector<std::string> left;
+        for (const std::string& name : Names())
+            if (std::find(before.begin(), before.end(), name) == before.end())
+                left.push_back(name);
+        return left.size() == 1 ? left[0] : std::string("(no single leftover)");
+    };
+    const std::string leftover1 = killedSave(file);
+    const std::string leftover2 = killedSave(file);
+    const std::string otherLeftover = killedSave(other);
+    ASSERT_NE(leftover1, "(no single leftover)");
+    ASSERT_NE(leftover2, "(no single leftover)");
+    ASSERT_NE(otherLeftover, "(no single leftover)");
+    EXPECT_EQ(Get(file), "old\n");
+
+    // The author's own files that merely look alike stay, and so does the
+    // temporary file of a save still under way.
+    const std::vector<std::string> lookAlikes = {leftover1 + ".bak", "copy of " + leftover1, leftover1 + "~",
+                                                 ".song-beatdata.csv.123-0.tmp"};
+    for (const std::string& name : lookAlikes)
+        Put(dir / name, "the author's\n");
+    AtomicFileWriter running(file);
+    running.Write("a save under way\n");
+    const auto withRunning = Names();
+
+    WriteFileAtomically(file, "new\n");
+    std::vector<std::string> expected;
+    for (const std::string& name : withRunning)
+        if (name != leftover1 && name != leftover2)
+            expected.push_back(name);
+    EXPECT_EQ(Names(), expected);
+    for (const std::string& name : lookAlikes)
+        EXPECT_EQ(Get(dir / name), "the author's\n") << name;
+    EXPECT_EQ(Get(file), "new\n");
+
+    running.Commit();
+    EXPECT_EQ(Get(file), "a save under way\n");
+    EXPECT_EQ(Get(other), "other\n");
+
+    // A folder under a leftover's name is not a leftover.
+    fs::create_directory(dir / leftover1);
+    WriteFileAtomically(file, "again\n");
+    EXPECT_TRUE(fs::is_directory(dir / leftover1));
+    EXPECT_TRUE(fs::exists(dir / otherLeftover));
+}
