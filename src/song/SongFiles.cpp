@@ -49,17 +49,30 @@ private:
     int mFd;
 };
 
-// 0 on success, else the errno of the failing read.
-int ReadAll(int fd, std::string& out)
+// Why the open file cannot be read as a song file, or nothing when it can: only
+// regular files are read, since a FIFO would wait for a writer forever and a
+// device such as /dev/zero never ends.
+std::optional<std::string> NotARegularFile(const struct stat& info)
 {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return errno;
+    if (S_ISREG(info.st_mode))
+        return std::nullopt;
     if (S_ISDIR(info.st_mode))
-        return EISDIR;
+        return ErrnoText(EISDIR);
+    if (S_ISFIFO(info.st_mode))
+        return "Not a regular file (it is a FIFO)";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return "Not a regular file (it is a device)";
+    if (S_ISSOCK(info.st_mode))
+        return "Not a regular file (it is a socket)";
+    return "Not a regular file";
+}
+
+// 0 on success, else the errno of the failing read.
+int ReadAll(int fd, off_t size, std::string& out)
+{
     out.clear();
-    if (S_ISREG(info.st_mode) && info.st_size > 0)
-        out.reserve(static_cast<size_t>(info.st_size) + 1);
+    if (size > 0)
+        out.reserve(static_cast<size_t>(size) + 1);
     char buffer[65536];
     for (;;) {
         // Read straight into the string's spare room when there is enough of it.
@@ -95,6 +108,29 @@ void SkipByteOrderMark(std::string& text)
 {
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text.erase(0, 3);
+}
+
+// Why the text is not UTF-8, or nothing when it may be. Text in UTF-16 or
+// UTF-32 would read as junk and the next save would replace the song with it;
+// converting it instead would change what the game reads, so it is refused.
+std::optional<std::string> NotUtf8(std::string_view text)
+{
+    const auto startsWith = [text](std::string_view mark) { return text.substr(0, mark.size()) == mark; };
+    const char* encoding = nullptr;
+    // UTF-32LE's mark begins with UTF-16LE's, so it is looked for first.
+    if (startsWith(std::string_view("\xFF\xFE\0\0", 4)))
+        encoding = "UTF-32LE";
+    else if (startsWith(std::string_view("\0\0\xFE\xFF", 4)))
+        encoding = "UTF-32BE";
+    else if (startsWith("\xFF\xFE"))
+        encoding = "UTF-16LE";
+    else if (startsWith("\xFE\xFF"))
+        encoding = "UTF-16BE";
+    if (encoding)
+        return std::string("The text is in ") + encoding + "; please save it as UTF-8";
+    if (text.find('\0') != std::string_view::npos)
+        return "The text holds NUL bytes, as UTF-16 or UTF-32 text does; please save it as UTF-8";
+    return std::nullopt;
 }
 
 // 0 on success, else the errno of the failing write.
@@ -232,16 +268,25 @@ SongFileError::SongFileError(const std::string& action, const fs::path& file, co
 
 std::optional<std::string> ReadTextFileIfExists(const fs::path& file)
 {
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; what was opened
+    // is checked on the descriptor itself, so nothing can swap it in between.
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
         const int error = errno;
         if (error == ENOENT)
             return std::nullopt;
         throw SongFileError("Cannot read", file, ErrnoText(error));
     }
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0)
+        throw SongFileError("Cannot read", file, ErrnoText(errno));
+    if (const std::optional<std::string> reason = NotARegularFile(info))
+        throw SongFileError("Cannot read", file, *reason);
     std::string text;
-    if (const int error = ReadAll(fd.Get(), text))
+    if (const int error = ReadAll(fd.Get(), info.st_size, text))
         throw SongFileError("Cannot read", file, ErrnoText(error));
+    if (const std::optional<std::string> reason = NotUtf8(text))
+        throw SongFileError("Cannot read", file, *reason);
     SkipByteOrderMark(text);
     return text;
 }

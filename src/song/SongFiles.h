@@ -20,8 +20,10 @@ private:
     std::filesystem::path mFile;
 };
 
-// The whole file as UTF-8 text, a leading byte-order mark skipped.
-// Throws SongFileError when the file cannot be opened or read.
+// The whole file as UTF-8 text, a leading UTF-8 byte-order mark skipped.
+// Throws SongFileError when the file cannot be opened or read, is not a
+// regular file (never waiting on a FIFO), or is not UTF-8 text: a UTF-16 or
+// UTF-32 byte-order mark or a NUL byte anywhere.
 std::string ReadTextFile(const std::filesystem::path& file);
 // Like ReadTextFile, but a file that does not exist gives nothing instead of
 // an error (a missing song file is a normal state; an unreadable one is not).

@@ -296,6 +296,7 @@ private slots:
         QTest::newRow("no metafile") << "NoMeta" << "meta:remove" << "NoMeta-meta.txt";
         QTest::newRow("unreadable metafile") << "BadMeta" << "meta:folder" << "BadMeta-meta.txt";
         QTest::newRow("unreadable beat file") << "BadBeats" << "beats:folder" << "BadBeats-beatdata.csv";
+        QTest::newRow("UTF-16 beat file") << "Wide" << "beats:utf16" << "Wide-beatdata.csv\": The text is in UTF-16LE";
         QTest::newRow("not audio") << "Broken" << "audio:text" << "Broken.wav";
     }
 
@@ -314,6 +315,14 @@ private slots:
             QDir().mkpath(target);
         else if (broken.endsWith("text"))
             TestSupport::WriteText(target, "this is not audio");
+        else if (broken.endsWith("utf16")) {
+            // As a spreadsheet saves "Unicode" text: the file would read as junk.
+            const QString csv = QString::fromUtf8(kHeader) + "1,1,1234,Bash,3,0,,a\n";
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("\xFF\xFE");
+            file.write(reinterpret_cast<const char*>(csv.utf16()), csv.size() * 2);
+        }
 
         QString text;
         TestSupport::AnswerNextModal([&text](QWidget* m) { TestSupport::PressButton(m, "OK", &text, nullptr, QMessageBox::Ok); });

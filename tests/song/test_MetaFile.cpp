@@ -102,6 +102,18 @@ TEST_F(MetaFileTest, ReadingFromDisk)
     ASSERT_NE(info.tempo, nullptr);
     EXPECT_EQ(info.bpmText, "96");
 
+    // UTF-16 text would read as no entries at all: refused, naming the file.
+    {
+        std::ofstream out(dir / "wide-meta.txt", std::ios::binary);
+        out.write("\xFF\xFE" "b\0p\0m\0:\0 \0" "9\0" "6\0", 16);
+    }
+    try {
+        ReadMetaFile(dir / "wide-meta.txt");
+        ADD_FAILURE() << "read a UTF-16 metafile";
+    } catch (const SongFileError& error) {
+        EXPECT_EQ(error.File(), dir / "wide-meta.txt");
+    }
+
     // Exists but cannot be read: an error naming the file.
     const fs::path folder = dir / "other-meta.txt";
     fs::create_directory(folder);

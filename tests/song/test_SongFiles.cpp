@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <poll.h>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +82,49 @@ std::string MessageAsUnprivilegedUser(const std::function<void()>& action)
     return message;
 }
 
+// The message of the action run in a child process that is killed when it
+// has not finished within the time given, so that a read that blocks cannot
+// hang the tests.
+std::string MessageWithin(int seconds, const std::function<void()>& action)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "(pipe failed)";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string message;
+        try {
+            message = MessageOf(action);
+        } catch (const std::exception& error) {
+            message = std::string("(other error) ") + error.what();
+        }
+        const ssize_t written = ::write(channel[1], message.data(), message.size());
+        ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string message;
+    bool finished = false;
+    for (;;) {
+        pollfd wait{channel[0], POLLIN, 0};
+        if (::poll(&wait, 1, seconds * 1000) <= 0)
+            break;
+        char buffer[512];
+        const ssize_t got = ::read(channel[0], buffer, sizeof buffer);
+        if (got <= 0) {
+            finished = true;
+            break;
+        }
+        message.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(channel[0]);
+    if (!finished)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return finished ? message : "(timed out)";
+}
+
 }  // namespace
 
 TEST(SplitLines, EveryLineEndingEndsALine)
@@ -105,6 +150,51 @@ TEST_F(SongFilesTest, ReadingSkipsTheByteOrderMarkOnly)
     EXPECT_EQ(ReadTextFile(dir / "a.txt"), "bpm: 1\n\xEF\xBB\xBF");
     Put(dir / "b.txt", "");
     EXPECT_EQ(ReadTextFile(dir / "b.txt"), "");
+}
+
+TEST_F(SongFilesTest, TextThatIsNotUtf8IsRefusedNotRead)
+{
+    using namespace std::string_literals;
+    const std::string utf16le = "\xFF\xFE" "1\0,\0" "1\0"s;
+    const struct { const char* name; std::string bytes; std::string reason; } cases[] = {
+        {"UTF-16LE", utf16le, "The text is in UTF-16LE; please save it as UTF-8"},
+        {"UTF-16BE", "\xFE\xFF\0" "1\0,"s, "The text is in UTF-16BE; please save it as UTF-8"},
+        {"UTF-32LE", "\xFF\xFE\0\0" "1\0\0\0"s, "The text is in UTF-32LE; please save it as UTF-8"},
+        {"UTF-32BE", "\0\0\xFE\xFF\0\0\0" "1"s, "The text is in UTF-32BE; please save it as UTF-8"},
+        {"mark alone", "\xFF\xFE", "The text is in UTF-16LE; please save it as UTF-8"},
+        {"UTF-16 without a mark", "1\0,\0" "1\0"s,
+         "The text holds NUL bytes, as UTF-16 or UTF-32 text does; please save it as UTF-8"},
+        {"one NUL after a UTF-8 mark", "\xEF\xBB\xBF" "bpm: 1\n\0"s,
+         "The text holds NUL bytes, as UTF-16 or UTF-32 text does; please save it as UTF-8"},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = dir / "song-beatdata.csv";
+        Put(file, c.bytes);
+        EXPECT_EQ(MessageOf([&] { ReadTextFileIfExists(file); }), "Cannot read \"" + file.string() + "\": " + c.reason)
+            << c.name;
+        EXPECT_EQ(Get(file), c.bytes) << c.name;
+    }
+    // Bytes that only look like a mark further on are ordinary text.
+    Put(dir / "a.txt", "bpm: 1 \xFF\xFE");
+    EXPECT_EQ(ReadTextFile(dir / "a.txt"), "bpm: 1 \xFF\xFE");
+}
+
+TEST_F(SongFilesTest, OnlyRegularFilesAreReadAndNothingBlocks)
+{
+    const fs::path fifo = dir / "fifo-beatdata.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(MessageWithin(10, [&] { ReadTextFileIfExists(fifo); }),
+              "Cannot read \"" + fifo.string() + "\": Not a regular file (it is a FIFO)");
+
+    const fs::path zero = dir / "zero-meta.txt";
+    fs::create_symlink("/dev/zero", zero);
+    EXPECT_EQ(MessageWithin(10, [&] { ReadTextFileIfExists(zero); }),
+              "Cannot read \"" + zero.string() + "\": Not a regular file (it is a device)");
+
+    // A link to a regular file is read as that file.
+    Put(dir / "real.txt", "bpm: 1\n");
+    fs::create_symlink("real.txt", dir / "link.txt");
+    EXPECT_EQ(ReadTextFile(dir / "link.txt"), "bpm: 1\n");
 }
 
 TEST_F(SongFilesTest, AFileThatCannotBeReadNamesTheFileAndTheReason)
