@@ -6,6 +6,7 @@
 #include <QMediaPlayer>
 #include <QSlider>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
@@ -74,7 +75,7 @@ PlayerStrip::PlayerStrip(QWidget* parent) : QWidget(parent)
     connect(positionSlider, &QSlider::sliderMoved, this, [this](int ms) { SetPosition(ms / 1000.0); });
     connect(volumeSlider, &QSlider::valueChanged, this, [this](int value) { audioOutput->setVolume(value / 100.0f); });
     connect(speakerButton, &QToolButton::toggled, this, [this](bool muted) {
-        audioOutput->setMuted(muted);
+        audioOutput->setMuted(muted || prerolling);
         speakerButton->setIcon(style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
     });
 
@@ -82,13 +83,23 @@ PlayerStrip::PlayerStrip(QWidget* parent) : QWidget(parent)
     connect(player, &QMediaPlayer::positionChanged, this, &PlayerStrip::UpdateSlider);
     connect(player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
         positionSlider->setRange(0, int(std::min<qint64>(ms, INT_MAX)));
-        if (ms > 0)
+        if (ms > 0) {
+            durationWait->stop();
+            EndPreroll();
             emit durationKnown(ms / 1000.0);
+        }
     });
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &PlayerStrip::MediaStatusChanged);
     connect(player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
         if (error != QMediaPlayer::NoError)
             Failed(text);
+    });
+
+    durationWait = new QTimer(this);
+    durationWait->setSingleShot(true);
+    connect(durationWait, &QTimer::timeout, this, [this] {
+        if (player->duration() <= 0)
+            Failed(tr("The length of the audio could not be found."));
     });
 
     UpdateButtons();
@@ -108,8 +119,10 @@ bool PlayerStrip::SetMovie(const QString& audioPath)
     moviePath = info.absoluteFilePath();
     failureReported = false;
     openReported = false;
+    EndPreroll();
     player->stop();
     player->setSource(QUrl::fromLocalFile(moviePath));
+    durationWait->start(DurationWaitMs);
     UpdateButtons();
     UpdateSlider();
     return true;
@@ -202,6 +215,8 @@ void PlayerStrip::MediaStatusChanged()
     case QMediaPlayer::BufferedMedia:
         if (!openReported) {
             openReported = true;
+            if (player->duration() <= 0)
+                Preroll();
             emit opened();
         }
         break;
@@ -213,10 +228,32 @@ void PlayerStrip::MediaStatusChanged()
     }
 }
 
+void PlayerStrip::Preroll()
+{
+    // Some MP3s tell their length only once the pipeline has decoded a
+    // little. Pausing decodes without playing and without moving; the output
+    // stays muted until the length is known so that nothing can be heard.
+    if (player->playbackState() != QMediaPlayer::StoppedState)
+        return;
+    prerolling = true;
+    audioOutput->setMuted(true);
+    player->pause();
+}
+
+void PlayerStrip::EndPreroll()
+{
+    if (!prerolling)
+        return;
+    prerolling = false;
+    audioOutput->setMuted(speakerButton->isChecked());
+}
+
 void PlayerStrip::Failed(const QString& reason)
 {
     if (failureReported)
         return;
     failureReported = true;
+    durationWait->stop();
+    EndPreroll();
     emit loadFailed(reason.isEmpty() ? tr("The file holds no audio that can be played.") : reason);
 }

@@ -16,6 +16,7 @@
 class QAudioOutput;
 class QMediaPlayer;
 class QSlider;
+class QTimer;
 class QToolButton;
 
 class PlayerStrip : public QWidget {
@@ -23,13 +24,18 @@ class PlayerStrip : public QWidget {
 public:
     // How far one press of a step button moves the position.
     static constexpr double StepSeconds = 1.0;
+    // How long an opened file may take to tell its length before it counts
+    // as one that cannot be loaded (read by SetMovie; tests shorten it).
+    static constexpr int DefaultDurationWaitMs = 10000;
+    int DurationWaitMs = DefaultDurationWaitMs;
 
     explicit PlayerStrip(QWidget* parent = nullptr);
     ~PlayerStrip() override;
 
     // Opens the audio file, paused at its start. False (and nothing changed)
     // when the file does not exist or cannot be read; decoding problems found
-    // later are reported through loadFailed().
+    // later, and a length still unknown after DurationWaitMs, are reported
+    // through loadFailed().
     bool SetMovie(const QString& audioPath);
     // The opened file's path, empty when none.
     QString Movie() const { return moviePath; }
@@ -63,6 +69,8 @@ private:
     void UpdateButtons();
     void UpdateSlider();
     void MediaStatusChanged();
+    void Preroll();
+    void EndPreroll();
     void Failed(const QString& reason);
 
     QMediaPlayer* player = nullptr;
@@ -73,7 +81,9 @@ private:
     QSlider* positionSlider = nullptr;
     QToolButton* speakerButton = nullptr;
     QSlider* volumeSlider = nullptr;
+    QTimer* durationWait = nullptr;
     QString moviePath;
+    bool prerolling = false;
     bool failureReported = false;
     bool openReported = false;
 };

@@ -145,6 +145,24 @@ private slots:
         closeWithoutPrompt(w);
     }
 
+    void anMp3SongShowsItsRows()
+    {
+        const QString mp3 = TestSupport::MakeMp3Song(dir.path(), "Mp3", 4.0, "bpm: 120\n", kHeader + "1,2,1234,Bash,6,0,,\n");
+        QVERIFY2(!mp3.isEmpty(), "lame is missing: run scripts/setup");
+        QPointer<MainWindow> w = new MainWindow();
+        w->LoadSong(mp3);
+        QTRY_VERIFY_WITH_TIMEOUT(w && w->TimelineBuilt(), 5000);
+        // About 4 s at 120 BPM: whole and half beats up to beat 8 at least.
+        const std::vector<int64_t> keys = TestSupport::RowKeys(*w);
+        QVERIFY2(keys.size() >= 17, qPrintable(QString::number(keys.size())));
+        QCOMPARE(keys.front(), int64_t(0));
+        QVERIFY(w->TimelineLst()->CellTag(static_cast<int>(w->RowForBeat100(100)), 2) == &w->Lines().at(100));
+        // Knowing the length neither played nor moved the song.
+        QVERIFY(!w->MoviePlayer1()->IsPlaying());
+        QCOMPARE(w->MoviePlayer1()->Position(), 0.0);
+        closeWithoutPrompt(w);
+    }
+
     void selectingARowMovesThePlayerAndFillsThePanel()
     {
         MainWindow* w = openSong(kHeader + "2,1,12,Slice,6,90,,a\n2,1,34,Bash,6,0,,\n2,1,3,Throw,14,0,,c\n");
@@ -298,6 +316,8 @@ private slots:
         QTest::newRow("unreadable beat file") << "BadBeats" << "beats:folder" << "BadBeats-beatdata.csv";
         QTest::newRow("UTF-16 beat file") << "Wide" << "beats:utf16" << "Wide-beatdata.csv\": The text is in UTF-16LE";
         QTest::newRow("not audio") << "Broken" << "audio:text" << "Broken.wav";
+        // A length that does not come within the wait (made short here).
+        QTest::newRow("no length in time") << "Slow" << "audio:no-wait" << "Slow.mp3";
     }
 
     void aSongThatCannotBeLoadedDoesNotOpen()
@@ -305,12 +325,16 @@ private slots:
         QFETCH(QString, base);
         QFETCH(QString, broken);
         QFETCH(QString, named);
-        const QString audio = TestSupport::MakeSong(dir.path(), base, 2.0, "bpm: 100\n", kHeader);
+        const bool noWait = broken.endsWith("no-wait");
+        const QString audio = noWait ? TestSupport::MakeMp3Song(dir.path(), base, 2.0, "bpm: 100\n", kHeader)
+                                     : TestSupport::MakeSong(dir.path(), base, 2.0, "bpm: 100\n", kHeader);
+        QVERIFY2(!audio.isEmpty(), "lame is missing: run scripts/setup");
         const QString folder = dir.path() + "/" + base + ".song/";
         const QString target = broken.startsWith("meta") ? folder + base + "-meta.txt"
                                : broken.startsWith("beats") ? folder + base + "-beatdata.csv"
                                                             : audio;
-        QFile::remove(target);
+        if (!noWait)
+            QFile::remove(target);
         if (broken.endsWith("folder"))
             QDir().mkpath(target);
         else if (broken.endsWith("text"))
@@ -327,11 +351,13 @@ private slots:
         QString text;
         TestSupport::AnswerNextModal([&text](QWidget* m) { TestSupport::PressButton(m, "OK", &text, nullptr, QMessageBox::Ok); });
         QPointer<MainWindow> w = new MainWindow();
+        if (noWait)
+            w->MoviePlayer1()->DurationWaitMs = 0;
         w->LoadSong(audio);
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 5000);
         QVERIFY2(text.startsWith("Unable to load song\n\n"), qPrintable(text));
         QVERIFY2(text.contains(named), qPrintable(text));
-        if (broken == "audio:text")
+        if (broken.startsWith("audio"))
             QCOMPARE(text, QString("Unable to load song\n\n") + audio);
     }
 

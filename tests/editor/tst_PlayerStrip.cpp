@@ -1,6 +1,10 @@
 #include "PlayerStrip.h"
 
 #include <QApplication>
+#include <QAudioOutput>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QToolButton>
 #include <QFile>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -27,6 +31,8 @@ class TestPlayerStrip : public QObject {
 private slots:
     void initTestCase() { QVERIFY(dir.isValid()); QVERIFY(TestSupport::WriteWav(dir.filePath("song.wav"), 3.0, 44100)); }
     void opensAndKnowsItsDuration();
+    void anMp3TellsItsLengthWithoutPlayingOrSound_data();
+    void anMp3TellsItsLengthWithoutPlayingOrSound();
     void positionWhilePaused();
     void playsAndPauses();
     void missingAndInvalidFiles();
@@ -60,6 +66,47 @@ void TestPlayerStrip::opensAndKnowsItsDuration()
     QVERIFY(std::abs(strip.Duration() - 3.0) < 0.01);
     QCOMPARE(strip.Position(), 0.0);
     QVERIFY(!strip.IsPlaying());
+    QCOMPARE(failed.count(), 0);
+}
+
+void TestPlayerStrip::anMp3TellsItsLengthWithoutPlayingOrSound_data()
+{
+    QTest::addColumn<bool>("mutedByUser");
+    QTest::newRow("sound on") << false;
+    QTest::newRow("muted") << true;
+}
+
+// Some MP3s tell their length only once decoding has begun, which a stopped
+// player never does.
+void TestPlayerStrip::anMp3TellsItsLengthWithoutPlayingOrSound()
+{
+    QFETCH(bool, mutedByUser);
+    const QString mp3 = dir.filePath("song.mp3");
+    QVERIFY2(QFileInfo::exists(mp3) || TestSupport::WriteMp3(mp3, 3.0), "lame is missing: run scripts/setup");
+    PlayerStrip strip;
+    QAudioOutput* output = strip.MediaPlayer()->audioOutput();
+    QToolButton* speaker = nullptr;
+    for (QToolButton* b : strip.findChildren<QToolButton*>())
+        if (b->toolTip() == "Mute")
+            speaker = b;
+    QVERIFY(speaker);
+    speaker->setChecked(mutedByUser);
+    QVector<bool> mutedWhenPaused;
+    connect(strip.MediaPlayer(), &QMediaPlayer::playbackStateChanged, &strip, [&](QMediaPlayer::PlaybackState s) {
+        if (s == QMediaPlayer::PausedState)
+            mutedWhenPaused << output->isMuted();
+    });
+    QSignalSpy known(&strip, &PlayerStrip::durationKnown);
+    QSignalSpy failed(&strip, &PlayerStrip::loadFailed);
+    QVERIFY(strip.SetMovie(mp3));
+    QTRY_VERIFY_WITH_TIMEOUT(known.count() > 0, 5000);
+    // lame pads the end a little.
+    QVERIFY2(strip.Duration() > 2.99 && strip.Duration() < 3.3, qPrintable(QString::number(strip.Duration())));
+    QCOMPARE(strip.Position(), 0.0);
+    QVERIFY(!strip.IsPlaying());
+    for (bool muted : mutedWhenPaused)
+        QVERIFY(muted);
+    QCOMPARE(output->isMuted(), mutedByUser);
     QCOMPARE(failed.count(), 0);
 }
 

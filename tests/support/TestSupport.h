@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,6 +72,31 @@ inline QString MakeSong(const QString& dir, const QString& base, double seconds,
     if (!beatText.isNull())
         WriteText(folder + "/" + base + "-beatdata.csv", beatText);
     return audio;
+}
+
+// An MP3 of silence encoded by lame (installed by scripts/setup); false when
+// lame is missing or fails.
+inline bool WriteMp3(const QString& path, double seconds)
+{
+    const QString wav = path + ".source.wav";
+    if (!WriteWav(wav, seconds))
+        return false;
+    QProcess lame;
+    lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), wav, path});
+    const bool ok = lame.waitForFinished(30000) && lame.exitStatus() == QProcess::NormalExit && lame.exitCode() == 0;
+    QFile::remove(wav);
+    return ok;
+}
+
+// As MakeSong, with "<base>.mp3" in place of the WAV; empty when the MP3
+// could not be made.
+inline QString MakeMp3Song(const QString& dir, const QString& base, double seconds, const QByteArray& metaText,
+                           const QByteArray& beatText)
+{
+    const QString wav = MakeSong(dir, base, seconds, metaText, beatText);
+    QFile::remove(wav);
+    const QString mp3 = wav.left(wav.size() - 4) + ".mp3";
+    return WriteMp3(mp3, seconds) ? mp3 : QString();
 }
 
 // Runs answer on the next modal dialog that shows (polling), from the event loop.
