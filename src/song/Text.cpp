@@ -132,6 +132,16 @@ double Val(const std::string& text)
 
 int64_t Round(double value)
 {
+    // llround of a value beyond the range is undefined (INT64_MIN in practice,
+    // which would sort an absurdly late beat first): such values take the
+    // nearest end of the range instead, and NaN reads as 0.
+    if (std::isnan(value))
+        return 0;
+    constexpr double lowest = -9223372036854775808.0;  // exact in a double
+    if (value <= lowest)
+        return INT64_MIN;
+    if (value >= -lowest)
+        return INT64_MAX;
     return static_cast<int64_t>(std::llround(value));
 }
 

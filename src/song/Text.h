@@ -24,7 +24,8 @@ std::string FromInt(int64_t value);
 // digits, decimals and exponent; 0 when there is none. Locale-independent.
 double Val(const std::string& text);
 
-// Rounding to a whole number: half away from zero.
+// Rounding to a whole number: half away from zero; values beyond the 64-bit
+// range take its nearest end, NaN gives 0.
 int64_t Round(double value);
 
 // Blanks, tabs and line endings removed from both ends.

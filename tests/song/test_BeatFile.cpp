@@ -66,6 +66,24 @@ TEST(BeatFile, ReadingFilesEachLineUnderItsKeyInFileOrder)
         EXPECT_EQ(Describe(ParseBeatText(c.text)), c.expected) << c.name;
 }
 
+TEST(BeatFile, AbsurdlyLateOrEarlyBeatsSortAtTheirEnd)
+{
+    // Keys beyond the 64-bit range take its nearest end: the latest beat is
+    // written last and the earliest first, whatever the size of the number.
+    SongLines lines = ParseBeatText(Header +
+                                    "30000000000000000,1,1,Bash,1,0,,late\n"
+                                    "1,1,1,Bash,2,0,,\n"
+                                    "-30000000000000000,1,1,Bash,3,0,,early\n"
+                                    "20000000000000000,1,1,Bash,4,0,,\n");
+    EXPECT_EQ(Describe(lines), "-9223372036854775808: 3/1/Bash/early; 0: 2/1/Bash; "
+                               "8000000000000000000: 4/1/Bash; 9223372036854775807: 1/1/Bash/late;");
+    EXPECT_EQ(BeatFileText(lines), Header +
+                                       "-30000000000000000,1,1,Bash,3,0,,early\n"
+                                       "1,1,1,Bash,2,0,,\n"
+                                       "20000000000000000,1,1,Bash,4,0,,\n"
+                                       "30000000000000000,1,1,Bash,1,0,,late\n");
+}
+
 TEST(BeatFile, WritingCleansUpAndKeepsAscendingOrder)
 {
     SongLines lines = ParseBeatText(Header +

@@ -182,6 +182,7 @@ TEST(BeatLine, LoadReadsFieldsLeniently)
     EXPECT_EQ(huge.Measure, std::numeric_limits<int64_t>::max());
     EXPECT_EQ(huge.Position, std::numeric_limits<int64_t>::min());
     EXPECT_EQ(huge.Rotation, std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(huge.BeatHundredth(), std::numeric_limits<int64_t>::max());
 
     BeatLine blanks;
     blanks.Load("1, 1, 12, Bash,3,0");

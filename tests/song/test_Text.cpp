@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 TEST(Text, NumberToTextKeepsTenSignificantDigitsWithoutTrailingZeros)
 {
     const struct { double value; const char* text; } cases[] = {
@@ -29,6 +32,14 @@ TEST(Text, RoundsHalfAwayFromZero)
     EXPECT_EQ(Text::Round(-2.5), -3);
     EXPECT_EQ(Text::Round(4032.9999999999995), 4033);
     EXPECT_EQ(Text::Round(-0.4), 0);
+    // Beyond the 64-bit range: the nearest end, never the other one.
+    EXPECT_EQ(Text::Round(9.3e18), INT64_MAX);
+    EXPECT_EQ(Text::Round(1e300), INT64_MAX);
+    EXPECT_EQ(Text::Round(std::numeric_limits<double>::infinity()), INT64_MAX);
+    EXPECT_EQ(Text::Round(-9.3e18), INT64_MIN);
+    EXPECT_EQ(Text::Round(-std::numeric_limits<double>::infinity()), INT64_MIN);
+    EXPECT_EQ(Text::Round(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(Text::Round(9.2e18), int64_t{9200000000000000000});
 }
 
 TEST(Text, ComparisonIgnoresAsciiCase)
