@@ -165,7 +165,20 @@ void MainWindow::CommentFld_TextChange()
 {
     if (mInternalChange)
         return;
-    UpdateComment(mCommentFld->text().toStdString());
+    // The field keeps pasted line breaks, but a comment lives on one line of
+    // the beat file: the field shows, and the row keeps, the text on one line.
+    const QString typed = mCommentFld->text();
+    const std::string comment = StringUtils::OneLine(typed.toStdString());
+    const QString kept = QString::fromStdString(comment);
+    if (kept != typed) {
+        const QString beforeCursor = typed.left(mCommentFld->cursorPosition());
+        mInternalChange = true;
+        mCommentFld->setText(kept);
+        mCommentFld->setCursorPosition(
+            static_cast<int>(QString::fromStdString(StringUtils::OneLine(beforeCursor.toStdString())).size()));
+        mInternalChange = false;
+    }
+    UpdateComment(comment);
 }
 
 void MainWindow::UpdateComment(const std::string& comment)

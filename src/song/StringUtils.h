@@ -33,4 +33,7 @@ std::vector<double> SplitToVal(const std::string& text, const std::string& separ
 // The first line ending in the text (LF, CR LF or CR); the platform's when none.
 std::string LineEnding(const std::string& text);
 
+// The text on one line: each CR LF, CR or LF becomes one blank.
+std::string OneLine(const std::string& text);
+
 }  // namespace StringUtils

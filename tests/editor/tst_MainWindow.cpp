@@ -263,6 +263,51 @@ private slots:
         closeWithoutPrompt(w);
     }
 
+    void aCommentNeverHoldsALineBreak_data()
+    {
+        QTest::addColumn<QString>("pasted");  // null: the rows 1-1 to 1-3.5 copied by the window
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QString>("field");  // the comment's field in the saved line
+        const QString rows = "1,1,1234,Bash,1,0,, 1,3,1234,Bash,7,0,, 1,3.5,,,0,0,,";
+        QTest::newRow("copied rows") << QString() << rows << "\"" + rows + "\"";
+        QTest::newRow("CR LF") << "a\r\nb" << "a b" << "a b";
+        QTest::newRow("CR") << "a\rb" << "a b" << "a b";
+        QTest::newRow("mixed, at the end") << "a\n\r\nb\r" << "a  b " << "a  b ";
+    }
+
+    void aCommentNeverHoldsALineBreak()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, comment);
+        QFETCH(QString, field);
+        MainWindow* w = openSong(kHeader + "1,1,1234,Bash,1,0,,\n1,3,1234,Bash,7,0,,\n", "bpm: 120\n", 4.0,
+                                 QString("Comment%1").arg(QTest::currentDataTag()).remove(' '));
+        QVERIFY(w);
+        CustomClipListbox* list = w->TimelineLst();
+        if (pasted.isNull()) {
+            list->SetListIndex(0);
+            for (int64_t key : {50, 100, 150, 200, 250})
+                list->SetSelected(static_cast<int>(w->RowForBeat100(key)), true);
+            w->CopyBeats();
+            QVERIFY(QGuiApplication::clipboard()->text().contains('\n'));
+        } else {
+            QGuiApplication::clipboard()->setText(pasted);
+        }
+        list->SetListIndex(0);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->CommentFld()->setFocus();
+        QVERIFY(CommandDispatch::Dispatch("EditPaste", w));
+        QCOMPARE(w->CommentFld()->text(), comment);
+        QCOMPARE(w->CommentFld()->cursorPosition(), comment.size());
+        QCOMPARE(QString::fromStdString(w->Lines().at(0).Items[0].Comment), comment);
+        QVERIFY(w->DoSave());
+        QCOMPARE(readFile(QString::fromStdString(w->BeatsFile().string())),
+                 kHeader + "1,1,1234,Bash,1,0,," + field + "\n1,3,1234,Bash,7,0,,\n");
+        closeWithoutPrompt(w);
+    }
+
     void saveWritesWhatTheCoreWrites()
     {
         MainWindow* w = openSong(kHeader + "2,1,12,Slice,6,90,,\"say \"\"hi\"\", ok\"\n", "bpm: 120\n", 4.0, "Saver");

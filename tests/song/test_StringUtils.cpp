@@ -110,6 +110,16 @@ TEST(StringUtils, LineEndingIsTheFirstOneFound)
         EXPECT_EQ(StringUtils::LineEnding(c.text), c.expected);
 }
 
+TEST(StringUtils, OneLineTurnsEachLineBreakIntoOneBlank)
+{
+    const struct { std::string text; std::string expected; } cases[] = {
+        {"a\r\nb", "a b"}, {"a\nb", "a b"}, {"a\rb", "a b"}, {"a\n\rb", "a  b"},
+        {"a\r\n\r\nb\r", "a  b "}, {"\n", " "}, {"", ""}, {"no break, \"quoted\"", "no break, \"quoted\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StringUtils::OneLine(c.text), c.expected) << c.text;
+}
+
 TEST(ArrayAndDictionaryUtils, MembershipAndKeys)
 {
     EXPECT_FALSE(ArrayUtils::Contains({}, 0));
