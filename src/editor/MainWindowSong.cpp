@@ -24,8 +24,18 @@ void MainWindow::LoadSong(const QString& audioFile)
 {
     setWindowTitle(QFileInfo(audioFile).fileName());
 
-    connect(mMoviePlayer1, &PlayerStrip::loadFailed, this, [this, audioFile](const QString&) {
-        FailLoad(QStringLiteral("Unable to load song") + QStringLiteral("\n\n") + audioFile);
+    connect(mMoviePlayer1, &PlayerStrip::loadFailed, this, [this, audioFile](const QString& reason) {
+        if (!mTimelineBuilt) {
+            FailLoad(QStringLiteral("Unable to load song") + QStringLiteral("\n\n") + audioFile);
+            return;
+        }
+        // Once the song is open the author may hold unsaved edits: say what
+        // went wrong and keep the window, so that they can still be saved.
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        QStringLiteral("The song's audio file cannot be played:\n\n") + audioFile, QMessageBox::Ok,
+                        this);
+        box.setInformativeText(reason);
+        box.exec();
     });
     connect(mMoviePlayer1, &PlayerStrip::durationKnown, this, [this](double) {
         mDurationKnown = true;

@@ -406,6 +406,37 @@ private slots:
             QCOMPARE(text, QString("Unable to load song\n\n") + audio);
     }
 
+    // Only loading ends in "Unable to load song" and a closed window; an error
+    // of the player later on must not throw away the author's edits.
+    void aPlayerErrorAfterLoadingKeepsTheWindowAndItsEdits()
+    {
+        MainWindow* w = openSong(kHeader + "1,1,1,Bash,1,0,,\n", "bpm: 120\n", 4.0, "LateError");
+        QVERIFY(w);
+        QPointer<MainWindow> p(w);
+        w->TimelineLst()->SetListIndex(0);
+        QTest::mouseClick(w->TargetBtn(1), Qt::LeftButton, {}, QPoint(30, 30));
+        QVERIFY(w->Modified());
+
+        QString text, informative;
+        bool answered = false;
+        TestSupport::AnswerNextModal([&](QWidget* m) {
+            TestSupport::PressButton(m, "OK", &text, &informative, QMessageBox::Ok);
+            answered = true;
+        });
+        emit w->MoviePlayer1()->loadFailed("Internal data stream error.");
+        QTRY_VERIFY(answered);
+        QTest::qWait(50);
+        QVERIFY(!p.isNull());
+        QVERIFY(w->Modified());
+        QCOMPARE(w->Lines().at(0).Count(), int64_t(2));
+        QVERIFY2(!text.contains("Unable to load song"), qPrintable(text));
+        QVERIFY2(text.contains(w->MoviePlayer1()->Movie()), qPrintable(text));
+        QCOMPARE(informative, QString("Internal data stream error."));
+        QVERIFY(w->DoSave());
+        QVERIFY(readFile(QString::fromStdString(w->BeatsFile().string())).contains("1,1,1234,Bash,2,0,,"));
+        closeWithoutPrompt(w);
+    }
+
     void theHeaderNeverSorts()
     {
         MainWindow* w = openSong(kHeader);
