@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "CommandDispatch.h"
+#include "CueSounds.h"
 #include "MainMenuBar.h"
 #include "MainWindow.h"
 #include "SongFolder.h"
@@ -75,6 +76,8 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     // (a Linux desktop has no application-wide bar).
     MainMenuBar::Instance();
     CommandDispatch::RegisterApplication(QStringLiteral("FileOpen"), [this] { return _FileOpen_Action(); });
+    // Decoded now, so that the first cue of each sound does not wait for its file.
+    LoadCueSounds();
 }
 
 App::~App() = default;

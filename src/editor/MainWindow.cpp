@@ -15,6 +15,7 @@
 
 #include "AnchoredLayout.h"
 #include "CommandDispatch.h"
+#include "CueOutput.h"
 #include "CustomClipListbox.h"
 #include "MainMenuBar.h"
 #include "PlayerStrip.h"
@@ -37,6 +38,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         TargetBtn_Open(cell);
     MoviePlayer1_Open();
     Event_Open();
+    CueOutput::Hold(this);
     show();
 }
 

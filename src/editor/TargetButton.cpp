@@ -10,7 +10,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "Resources.h"
+#include "TargetClickHint.h"
 #include "Text.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "AnchoredLayout.h"
+#include "CueOutput.h"
 #include "MainMenuBar.h"
 #include "PlayerStrip.h"
 #include "Text.h"
@@ -82,6 +83,7 @@ BPMWindow* BPMWindow::Instance()
 BPMWindow::BPMWindow() : QWidget(nullptr)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    CueOutput::Hold(this);
     ChooseLogFile = [this] {
         return QFileDialog::getSaveFileName(this, QString(), QString::fromStdString(TapLog::kDefaultFileName),
                                             QString(), nullptr, QFileDialog::DontUseNativeDialog);

@@ -2,32 +2,17 @@
 // label, the intensity graph and the way to the BPM Estimator.
 #include <QCheckBox>
 #include <QPainter>
-#include <QSoundEffect>
 #include <QToolTip>
 
 #include "BPMWindow.h"
 #include "CueClock.h"
+#include "CueOutput.h"
 #include "CustomClipListbox.h"
 #include "Follower.h"
 #include "IntensitySums.h"
 #include "MainWindow.h"
 #include "PlayerStrip.h"
-#include "Resources.h"
 #include "SimpleControls.h"
-
-namespace {
-QSoundEffect* soundFor(CueSound cue)
-{
-    switch (cue) {
-    case CueSound::Bash: return Bash();
-    case CueSound::Slash: return Slash();
-    case CueSound::Tick: return Tick();
-    case CueSound::Tock: return Tock();
-    case CueSound::None: break;
-    }
-    return nullptr;
-}
-}  // namespace
 
 void MainWindow::PlayCue(CueSound cue, bool stopFirst, double hearAtSeconds)
 {
@@ -37,13 +22,7 @@ void MainWindow::PlayCue(CueSound cue, bool stopFirst, double hearAtSeconds)
         CuePlayer(cue, stopFirst, hearAtSeconds);
         return;
     }
-    // A sound that failed to load stays silent; the follower goes on.
-    QSoundEffect* sound = soundFor(cue);
-    if (!sound)
-        return;
-    if (stopFirst)
-        sound->stop();
-    sound->play();
+    CueOutput::Play(cue, stopFirst, hearAtSeconds);
 }
 
 void MainWindow::PlayerPosTimer_Action()

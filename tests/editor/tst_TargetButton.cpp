@@ -5,7 +5,7 @@
 #include <QTest>
 #include <memory>
 
-#include "Resources.h"
+#include "TargetClickHint.h"
 #include "TargetButton.h"
 
 namespace {

@@ -1,0 +1,259 @@
+#include "CueOutput.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QCoreApplication>
+#include <QIODevice>
+#include <QMediaDevices>
+#include <QThread>
+#include <QtDebug>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "CueClock.h"
+#include "CueMixer.h"
+#include "CueSounds.h"
+#include "WaveDecode.h"
+
+namespace {
+
+constexpr int kPreferredRate = 44100;
+constexpr int kChannels = 2;
+// Small enough that a cue asked for "now" is heard soon, large enough that a
+// late wake-up of the feeding thread does not run the device dry.
+constexpr int kBufferMilliseconds = 40;
+
+constexpr CueSound kVoices[] = {CueSound::Bash, CueSound::Slash, CueSound::Tick, CueSound::Tock};
+
+int VoiceFor(CueSound cue)
+{
+    for (int i = 0; i < 4; ++i)
+        if (kVoices[i] == cue)
+            return i;
+    return -1;
+}
+
+// What the GUI thread and the feeding thread share.
+struct Shared {
+    std::mutex lock;
+    std::unique_ptr<CueMixer> mixer;
+    std::unique_ptr<StreamClock> clock;
+    CueOutput::Status status;
+};
+
+Shared& TheShared()
+{
+    static Shared* shared = new Shared;  // outlives every window and thread
+    return *shared;
+}
+
+// The device pulls the stream from here, one period at a time.
+class CueFeed : public QIODevice {
+public:
+    explicit CueFeed(QAudioSink* sink) : mSink(sink) {}
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return std::numeric_limits<qint32>::max(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        Shared& shared = TheShared();
+        const double now = CueClockSeconds();
+        const qint64 heardMicros = mSink->processedUSecs();
+        std::lock_guard guard(shared.lock);
+        if (!shared.mixer)
+            return 0;
+        const int bytesPerFrame = shared.status.bytesPerFrame;
+        const int frames = static_cast<int>(maxSize / bytesPerFrame);
+        if (heardMicros > 0)
+            shared.clock->Observe(now, static_cast<double>(heardMicros) * shared.status.rate / 1e6);
+        shared.mixer->Mix(reinterpret_cast<int16_t*>(data), frames);
+        shared.status.framesMixed = shared.mixer->Rendered();
+        return static_cast<qint64>(frames) * bytesPerFrame;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QAudioSink* mSink;
+};
+
+// Lives in the feeding thread: the sink and its feed are created, run and
+// destroyed there.
+class CueStream : public QObject {
+public:
+    explicit CueStream(QAudioDevice device) : mDevice(std::move(device)) {}
+
+    void Open()
+    {
+        QAudioFormat format;
+        format.setSampleRate(kPreferredRate);
+        format.setChannelCount(kChannels);
+        format.setSampleFormat(QAudioFormat::Int16);
+        if (!mDevice.isFormatSupported(format))
+            format.setSampleRate(mDevice.preferredFormat().sampleRate());
+        if (format.sampleRate() <= 0 || !mDevice.isFormatSupported(format)) {
+            qInfo("Cue sounds are silent: the audio output \"%s\" takes no 16-bit stereo stream.",
+                  qPrintable(mDevice.description()));
+            return;
+        }
+        mSink = new QAudioSink(mDevice, format, this);
+        mSink->setBufferSize(format.bytesForDuration(kBufferMilliseconds * 1000));
+        mFeed = new CueFeed(mSink);
+        mFeed->setParent(this);
+        mFeed->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        {
+            Shared& shared = TheShared();
+            std::lock_guard guard(shared.lock);
+            shared.mixer = std::make_unique<CueMixer>(4, kChannels);
+            shared.clock = std::make_unique<StreamClock>(format.sampleRate());
+            for (int i = 0; i < 4; ++i)
+                if (const WaveSamples* sound = SoundFor(kVoices[i]))
+                    shared.mixer->SetClip(i, Resample(sound->mono, sound->rate, format.sampleRate()));
+            shared.status = {};
+            shared.status.rate = format.sampleRate();
+            shared.status.channels = kChannels;
+            shared.status.bytesPerFrame = format.bytesPerFrame();
+        }
+        connect(mSink, &QAudioSink::stateChanged, this, [this](QAudio::State) { Watch(); });
+        mSink->start(mFeed);
+        Watch();
+        Shared& shared = TheShared();
+        std::lock_guard guard(shared.lock);
+        shared.status.bufferBytes = mSink->bufferSize();
+    }
+
+    void Close()
+    {
+        if (mSink)
+            mSink->stop();
+        delete mSink;
+        mSink = nullptr;
+        delete mFeed;
+        mFeed = nullptr;
+        Shared& shared = TheShared();
+        std::lock_guard guard(shared.lock);
+        shared.mixer.reset();
+        shared.clock.reset();
+        shared.status = {};
+    }
+
+private:
+    void Watch()
+    {
+        if (!mSink)
+            return;
+        Shared& shared = TheShared();
+        std::lock_guard guard(shared.lock);
+        if (mSink->error() == QAudio::UnderrunError && !mUnderrun) {
+            ++shared.status.underruns;
+            if (shared.clock)
+                shared.clock->Reset();
+        }
+        mUnderrun = mSink->error() == QAudio::UnderrunError;
+        const bool open = mSink->state() == QAudio::ActiveState || mSink->state() == QAudio::IdleState;
+        if (shared.status.open && !open)
+            qInfo("Cue sounds are silent: the audio output stopped (error %d).", int(mSink->error()));
+        else if (!open && !mReported) {
+            qInfo("Cue sounds are silent: no audio output could be opened (error %d).", int(mSink->error()));
+            mReported = true;
+        }
+        shared.status.open = open;
+    }
+
+    QAudioDevice mDevice;
+    QAudioSink* mSink = nullptr;
+    CueFeed* mFeed = nullptr;
+    bool mUnderrun = false;
+    bool mReported = false;
+};
+
+struct Holder {
+    std::set<QObject*> windows;
+    QThread* thread = nullptr;
+    CueStream* stream = nullptr;
+    bool quitConnected = false;
+};
+
+Holder& TheHolder()
+{
+    static Holder* holder = new Holder;
+    return *holder;
+}
+
+void OpenStream()
+{
+    Holder& h = TheHolder();
+    if (h.thread)
+        return;
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) {
+        static bool said = false;
+        if (!said)
+            qInfo("Cue sounds are silent: there is no audio output.");
+        said = true;
+        return;
+    }
+    h.thread = new QThread;
+    h.thread->setObjectName(QStringLiteral("Cue output"));
+    h.stream = new CueStream(device);
+    h.stream->moveToThread(h.thread);
+    h.thread->start(QThread::TimeCriticalPriority);
+    QMetaObject::invokeMethod(h.stream, [stream = h.stream] { stream->Open(); }, Qt::QueuedConnection);
+}
+
+void CloseStream()
+{
+    Holder& h = TheHolder();
+    if (!h.thread)
+        return;
+    QMetaObject::invokeMethod(h.stream, [stream = h.stream] { stream->Close(); }, Qt::BlockingQueuedConnection);
+    h.thread->quit();
+    h.thread->wait();
+    delete h.stream;
+    delete h.thread;
+    h.stream = nullptr;
+    h.thread = nullptr;
+}
+
+}  // namespace
+
+namespace CueOutput {
+
+void Hold(QObject* window)
+{
+    Holder& h = TheHolder();
+    if (!window || !h.windows.insert(window).second)
+        return;
+    if (!h.quitConnected && QCoreApplication::instance()) {
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { CloseStream(); });
+        h.quitConnected = true;
+    }
+    QObject::connect(window, &QObject::destroyed, [window] {
+        Holder& holder = TheHolder();
+        holder.windows.erase(window);
+        if (holder.windows.empty())
+            CloseStream();
+    });
+    OpenStream();
+}
+
+void Play(CueSound cue, bool, double hearAtSeconds)
+{
+    const int voice = VoiceFor(cue);
+    Shared& shared = TheShared();
+    std::lock_guard guard(shared.lock);
+    if (voice < 0 || !shared.mixer || !shared.status.open)
+        return;
+    shared.mixer->Start(voice, shared.clock->StartFrame(hearAtSeconds, shared.mixer->Rendered()));
+}
+
+Status CurrentStatus()
+{
+    Shared& shared = TheShared();
+    std::lock_guard guard(shared.lock);
+    return shared.status;
+}
+
+}  // namespace CueOutput
