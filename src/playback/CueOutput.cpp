@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QThread>
+#include <QTimer>
 #include <QtDebug>
 #include <memory>
 #include <mutex>
@@ -22,8 +23,14 @@ namespace {
 constexpr int kPreferredRate = 44100;
 constexpr int kChannels = 2;
 // Small enough that a cue asked for "now" is heard soon, large enough that a
-// late wake-up of the feeding thread does not run the device dry.
+// late wake-up of the feeding thread does not run the device dry. PulseAudio
+// grants about three quarters of it (30 ms).
 constexpr int kBufferMilliseconds = 40;
+// The stream is pushed from our own timer rather than pulled by the sink: a
+// pulling sink asks for fixed 20 ms periods on a coarse timer, which with a
+// 30 ms buffer never fills the buffer far enough for the server to start, and
+// with a larger one ran dry several times a second on a null sink.
+constexpr int kFeedMilliseconds = 5;
 
 constexpr CueSound kVoices[] = {CueSound::Bash, CueSound::Slash, CueSound::Tick, CueSound::Tock};
 
@@ -49,36 +56,6 @@ Shared& TheShared()
     return *shared;
 }
 
-// The device pulls the stream from here, one period at a time.
-class CueFeed : public QIODevice {
-public:
-    explicit CueFeed(QAudioSink* sink) : mSink(sink) {}
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return std::numeric_limits<qint32>::max(); }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        Shared& shared = TheShared();
-        const double now = CueClockSeconds();
-        const qint64 heardMicros = mSink->processedUSecs();
-        std::lock_guard guard(shared.lock);
-        if (!shared.mixer)
-            return 0;
-        const int bytesPerFrame = shared.status.bytesPerFrame;
-        const int frames = static_cast<int>(maxSize / bytesPerFrame);
-        if (heardMicros > 0)
-            shared.clock->Observe(now, static_cast<double>(heardMicros) * shared.status.rate / 1e6);
-        shared.mixer->Mix(reinterpret_cast<int16_t*>(data), frames);
-        shared.status.framesMixed = shared.mixer->Rendered();
-        return static_cast<qint64>(frames) * bytesPerFrame;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QAudioSink* mSink;
-};
-
 // Lives in the feeding thread: the sink and its feed are created, run and
 // destroyed there.
 class CueStream : public QObject {
@@ -100,9 +77,6 @@ public:
         }
         mSink = new QAudioSink(mDevice, format, this);
         mSink->setBufferSize(format.bytesForDuration(kBufferMilliseconds * 1000));
-        mFeed = new CueFeed(mSink);
-        mFeed->setParent(this);
-        mFeed->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         {
             Shared& shared = TheShared();
             std::lock_guard guard(shared.lock);
@@ -117,8 +91,15 @@ public:
             shared.status.bytesPerFrame = format.bytesPerFrame();
         }
         connect(mSink, &QAudioSink::stateChanged, this, [this](QAudio::State) { Watch(); });
-        mSink->start(mFeed);
+        mIo = mSink->start();
         Watch();
+        if (mIo) {
+            mTimer = new QTimer(this);
+            mTimer->setTimerType(Qt::PreciseTimer);
+            connect(mTimer, &QTimer::timeout, this, [this] { Feed(); });
+            mTimer->start(kFeedMilliseconds);
+            Feed();
+        }
         Shared& shared = TheShared();
         std::lock_guard guard(shared.lock);
         shared.status.bufferBytes = mSink->bufferSize();
@@ -126,12 +107,15 @@ public:
 
     void Close()
     {
-        if (mSink)
+        delete mTimer;
+        mTimer = nullptr;
+        if (mSink) {
+            disconnect(mSink, nullptr, this, nullptr);  // closing is no failure to report
             mSink->stop();
+        }
         delete mSink;
         mSink = nullptr;
-        delete mFeed;
-        mFeed = nullptr;
+        mIo = nullptr;
         Shared& shared = TheShared();
         std::lock_guard guard(shared.lock);
         shared.mixer.reset();
@@ -140,6 +124,31 @@ public:
     }
 
 private:
+    // Tops the device's buffer up with mixed frames.
+    void Feed()
+    {
+        const int bytesPerFrame = mSink->format().bytesPerFrame();
+        const qsizetype free = mSink->bytesFree();
+        const int frames = static_cast<int>(free / bytesPerFrame);
+        if (frames <= 0)
+            return;
+        const double now = CueClockSeconds();
+        // Frames handed over but not yet taken by the server: the frame heard
+        // now is that many before the next one to mix.
+        const qint64 queued = (mSink->bufferSize() - free) / bytesPerFrame;
+        mBuffer.resize(static_cast<size_t>(frames) * kChannels);
+        {
+            Shared& shared = TheShared();
+            std::lock_guard guard(shared.lock);
+            if (!shared.mixer)
+                return;
+            shared.clock->Observe(now, static_cast<double>(shared.mixer->Rendered() - queued));
+            shared.mixer->Mix(mBuffer.data(), frames);
+            shared.status.framesMixed = shared.mixer->Rendered();
+        }
+        mIo->write(reinterpret_cast<const char*>(mBuffer.data()), static_cast<qint64>(frames) * bytesPerFrame);
+    }
+
     void Watch()
     {
         if (!mSink)
@@ -164,7 +173,9 @@ private:
 
     QAudioDevice mDevice;
     QAudioSink* mSink = nullptr;
-    CueFeed* mFeed = nullptr;
+    QIODevice* mIo = nullptr;
+    QTimer* mTimer = nullptr;
+    std::vector<int16_t> mBuffer;
     bool mUnderrun = false;
     bool mReported = false;
 };
