@@ -142,12 +142,34 @@ bool ParsePlainLine(std::string_view line, PlainFields& out)
     return true;
 }
 
+// A text field that is written as it is: no comma, quote or line break, and
+// no blank or tab at either end (which JoinQuoted would wrap in quotes).
 bool PlainText(const std::string& field)
 {
+    if (!field.empty() && (field.front() == ' ' || field.front() == '\t' || field.back() == ' ' ||
+                           field.back() == '\t'))
+        return false;
     for (const char c : field)
-        if (c == ',' || c == '"')
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
             return false;
     return true;
+}
+
+// The field with each line break (CR LF, CR or LF) replaced by one blank: a
+// line break written inside a field would end the line there, and the reload
+// would make a new line of the rest.
+std::string OnOneLine(const std::string& field)
+{
+    if (field.find_first_of("\r\n") == std::string::npos)
+        return field;
+    std::string out;
+    out.reserve(field.size());
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\r' && i + 1 < field.size() && field[i + 1] == '\n')
+            ++i;
+        out += field[i] == '\r' || field[i] == '\n' ? ' ' : field[i];
+    }
+    return out;
 }
 
 char* Put(char* cursor, const std::string& piece)
@@ -251,8 +273,9 @@ void BeatLine::AppendTo(std::string& out) const
 {
     if (!std::isfinite(BeatInMeasure) || !PlainText(Levels) || !PlainText(EventType) || !PlainText(Details) ||
         !PlainText(Comment)) {
-        out += StringUtils::JoinQuoted({Text::FromInt(Measure), Text::FromDouble(BeatInMeasure), Levels, EventType,
-                                        Text::FromInt(Position), Text::FromInt(Rotation), Details, Comment},
+        out += StringUtils::JoinQuoted({Text::FromInt(Measure), Text::FromDouble(BeatInMeasure), OnOneLine(Levels),
+                                        OnOneLine(EventType), Text::FromInt(Position), Text::FromInt(Rotation),
+                                        OnOneLine(Details), OnOneLine(Comment)},
                                        ",");
         return;
     }

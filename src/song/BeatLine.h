@@ -26,7 +26,9 @@ struct BeatLine {
 
     // Reads one beat-file line ("//..." is a comment-only line).
     void Load(std::string_view line);
-    // Writes the line in beat-file format (no line ending).
+    // Writes the line in beat-file format (no line ending). A line break
+    // inside a text field is written as one blank, so that the line stays one
+    // line; the model keeps it as it is.
     std::string Save() const;
     // Save's text added at the end of out (whole files are built this way).
     void AppendTo(std::string& out) const;

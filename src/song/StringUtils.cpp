@@ -8,6 +8,11 @@ namespace {
 
 const std::string kQuote = "\"";
 
+bool IsBlankOrTab(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
 // The last n bytes of the text equal the suffix; a suffix longer than the text
 // never matches.
 bool endsWithIgnoringCase(const std::string& text, const std::string& suffix)
@@ -130,7 +135,10 @@ std::string JoinQuoted(const std::vector<std::string>& fields, const std::string
         const std::string& field = fields[i];
         const bool hasQuote = field.find('"') != std::string::npos;
         const bool hasSeparator = !separator.empty() && Contains(field, separator);
-        if (!hasQuote && !hasSeparator) {
+        // Readers trim lines, and so cut a blank or tab from the end of the
+        // last field; inside quotes it stays.
+        const bool blankAtAnEnd = !field.empty() && (IsBlankOrTab(field.front()) || IsBlankOrTab(field.back()));
+        if (!hasQuote && !hasSeparator && !blankAtAnEnd) {
             out += field;
             continue;
         }

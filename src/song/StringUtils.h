@@ -23,7 +23,8 @@ int64_t InStrQuoted(int64_t start, const std::string& text, const std::string& f
 // the wrapping quotes are removed and doubled quotes become one.
 std::vector<std::string> SplitQuoted(const std::string& text, const std::string& separator, bool unquote);
 // Joins fields with the separator; a field that holds the separator or a double
-// quote is wrapped in double quotes with its own quotes doubled.
+// quote, or that starts or ends with a blank or tab, is wrapped in double
+// quotes with its own quotes doubled.
 std::string JoinQuoted(const std::vector<std::string>& fields, const std::string& separator);
 
 // Splits at every separator (empty pieces kept) and reads the number at the

@@ -122,6 +122,35 @@ TEST_F(BeatFileTest, SavedFileReadsBackToTheSameSong)
     EXPECT_EQ(BeatFileText(reread), written);
 }
 
+TEST(BeatFile, FreeTextComesBackFromASaveWithoutNewLinesOrLostBlanks)
+{
+    // Pasted text can carry a CR into a field, and an author can type blanks
+    // at the ends of a comment; a save must neither split the line nor let
+    // the reader's trimming take the blanks.
+    SongLines lines = ParseBeatText(Header + "1,1,1,Bash,3,0,,\n");
+    BeatLine pasted;
+    pasted.SetBeatHundredth(0);
+    pasted.Levels = "12\r2";
+    pasted.EventType = "Slice";
+    pasted.Position = 4;
+    pasted.Details = "a\r\nb";
+    lines.at(0).Items.push_back(pasted);
+    BeatLine spaced;
+    spaced.SetBeatHundredth(100);
+    spaced.Levels = "1";
+    spaced.EventType = "Bash";
+    spaced.Details = "\td";
+    spaced.Comment = " c ";
+    lines.try_emplace(100, 100).first->second.Items.push_back(spaced);
+
+    const std::string text = BeatFileText(lines);
+    SongLines reread = ParseBeatText(text);
+    EXPECT_EQ(Describe(reread), "0: 3/1/Bash 4/12 2/Slice; 100: 0/1/Bash/ c ;");
+    EXPECT_EQ(reread.at(0).Items[1].Details, "a b");
+    EXPECT_EQ(reread.at(100).Items[0].Details, "\td");
+    EXPECT_EQ(BeatFileText(reread), text);
+}
+
 TEST_F(BeatFileTest, ALongSongIsWrittenWhole)
 {
     // Far more text than the first guess of its size.

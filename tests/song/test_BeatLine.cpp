@@ -231,6 +231,53 @@ TEST(BeatLine, FreeTextSurvivesSaveThenLoadByteForByte)
     }
 }
 
+TEST(BeatLine, LineBreaksInsideFieldsAreWrittenAsBlanks)
+{
+    // Each of CR LF, CR and LF is one blank; the model keeps its text.
+    const struct { const char* text; const char* written; } cases[] = {
+        {"12\r2", "12 2"},        {"a\r\nb", "a b"}, {"a\n\rb", "a  b"}, {"a\r\rb", "a  b"},
+        {"\nx", "\" x\""},      {"x\r\n", "\"x \""}, {"a,\nb", "\"a, b\""}, {"say \"hi\"\r", "\"say \"\"hi\"\" \""},
+    };
+    for (const auto& c : cases) {
+        for (std::string BeatLine::*field : {&BeatLine::Levels, &BeatLine::EventType, &BeatLine::Details,
+                                             &BeatLine::Comment}) {
+            BeatLine line;
+            line.SetBeatHundredth(400);
+            line.*field = c.text;
+            const std::string saved = line.Save();
+            EXPECT_EQ(saved.find_first_of("\r\n"), std::string::npos) << testing::PrintToString(saved);
+            EXPECT_NE(saved.find(c.written), std::string::npos) << testing::PrintToString(saved);
+            EXPECT_EQ(line.*field, c.text);
+        }
+    }
+    BeatLine line;
+    line.SetBeatHundredth(400);
+    line.Levels = "12\r2";
+    line.Comment = "x\r\n";
+    EXPECT_EQ(line.Save(), "2,1,12 2,,0,0,,\"x \"");
+}
+
+TEST(BeatLine, BlanksAtTheEndsOfAFieldAreWrittenQuoted)
+{
+    const struct { const char* comment; const char* written; } cases[] = {
+        {" c ", "2,1,1,Bash,0,0,,\" c \""},  {"c\t", "2,1,1,Bash,0,0,,\"c\t\""},
+        {"\tc", "2,1,1,Bash,0,0,,\"\tc\""}, {" ", "2,1,1,Bash,0,0,,\" \""},
+        // Blanks and tabs inside a field change nothing.
+        {"a b", "2,1,1,Bash,0,0,,a b"},      {"a\tb", "2,1,1,Bash,0,0,,a\tb"},
+    };
+    for (const auto& c : cases) {
+        BeatLine line;
+        line.SetBeatHundredth(400);
+        line.Levels = "1";
+        line.EventType = "Bash";
+        line.Comment = c.comment;
+        EXPECT_EQ(line.Save(), c.written);
+        BeatLine read;
+        read.Load(line.Save());
+        EXPECT_EQ(read.Comment, c.comment);
+    }
+}
+
 TEST(BeatLine, OverlapsLevelsWhenAnyLevelIsShared)
 {
     BeatLine line;

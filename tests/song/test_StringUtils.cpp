@@ -75,6 +75,10 @@ TEST(StringUtils, JoinQuotedWrapsOnlyFieldsThatNeedIt)
     // A field with a quote is wrapped and its quotes doubled, so it reads back.
     EXPECT_EQ(StringUtils::JoinQuoted({"a", "say \"hi\""}, ","), "a,\"say \"\"hi\"\"\"");
     EXPECT_EQ(StringUtils::JoinQuoted({"\""}, ","), "\"\"\"\"");
+    // A blank or tab at either end is wrapped, so that trimming a line cannot
+    // take it; one inside is not.
+    EXPECT_EQ(StringUtils::JoinQuoted({"1", " c ", "a\t", "\tb", " "}, ","), "1,\" c \",\"a\t\",\"\tb\",\" \"");
+    EXPECT_EQ(StringUtils::JoinQuoted({"a b", "a\tb", ""}, ","), "a b,a\tb,");
 }
 
 TEST(StringUtils, EveryFieldSurvivesJoinThenSplit)
