@@ -272,7 +272,8 @@ private slots:
         QTest::newRow("copied rows") << QString() << rows << "\"" + rows + "\"";
         QTest::newRow("CR LF") << "a\r\nb" << "a b" << "a b";
         QTest::newRow("CR") << "a\rb" << "a b" << "a b";
-        QTest::newRow("mixed, at the end") << "a\n\r\nb\r" << "a  b " << "a  b ";
+        // The trailing blank is quoted, so that reading the file keeps it.
+        QTest::newRow("mixed, at the end") << "a\n\r\nb\r" << "a  b " << "\"a  b \"";
     }
 
     void aCommentNeverHoldsALineBreak()
