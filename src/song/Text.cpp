@@ -18,6 +18,45 @@ bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+size_t skipBlanksAndTabs(const std::string& text, size_t i)
+{
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    return i;
+}
+// Where the number that begins at position start ends: optional sign, digits
+// with an optional point (at least one digit), optional exponent. start when
+// no number begins there.
+size_t numberEnd(const std::string& text, size_t start)
+{
+    size_t i = start;
+    const size_t n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    for (; i < n && isDigit(text[i]); ++i)
+        ++digits;
+    if (i < n && text[i] == '.')
+        for (++i; i < n && isDigit(text[i]); ++i)
+            ++digits;
+    if (digits == 0)
+        return start;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < n && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < n && isDigit(text[j])) {
+            while (j < n && isDigit(text[j]))
+                ++j;
+            i = j;
+        }
+    }
+    return i;
+}
 }  // namespace
 
 bool Equal(const std::string& a, const std::string& b)
@@ -84,38 +123,10 @@ std::string FromInt(int64_t value)
 
 double Val(const std::string& text)
 {
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    const size_t start = i;
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    size_t digits = 0;
-    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) {
-        ++i;
-        ++digits;
-    }
-    if (i < n && text[i] == '.') {
-        ++i;
-        while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
+    const size_t start = skipBlanksAndTabs(text, 0);
+    const size_t end = numberEnd(text, start);
+    if (end == start)
         return 0.0;
-    size_t end = i;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < n && (text[j] == '+' || text[j] == '-'))
-            ++j;
-        if (j < n && std::isdigit(static_cast<unsigned char>(text[j]))) {
-            while (j < n && std::isdigit(static_cast<unsigned char>(text[j])))
-                ++j;
-            end = j;
-        }
-    }
     // Parse the validated slice by hand-off to strtod in the C locale's terms:
     // the slice holds only digits, sign, '.', and exponent, which every locale
     // that uses '.' reads alike; swap '.' for the locale's point to be safe.
@@ -128,6 +139,13 @@ double Val(const std::string& text)
     const double value = std::strtod(slice.c_str(), nullptr);
     // A number too large for a double is no usable number: read it as none.
     return std::isfinite(value) ? value : 0.0;
+}
+
+bool IsNumber(const std::string& text)
+{
+    const size_t start = skipBlanksAndTabs(text, 0);
+    const size_t end = numberEnd(text, start);
+    return end > start && skipBlanksAndTabs(text, end) == text.size();
 }
 
 int64_t Round(double value)

@@ -23,6 +23,9 @@ std::string FromInt(int64_t value);
 // The number at the start of a text: leading blanks skipped, optional sign,
 // digits, decimals and exponent; 0 when there is none. Locale-independent.
 double Val(const std::string& text);
+// True when the text is one such number and nothing else, blanks and tabs at
+// either end aside: " -2.5 " and "1e3" are, "", "1x" and "32 bars" are not.
+bool IsNumber(const std::string& text);
 
 // Rounding to a whole number: half away from zero; values beyond the 64-bit
 // range take its nearest end, NaN gives 0.

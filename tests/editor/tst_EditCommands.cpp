@@ -182,6 +182,33 @@ private slots:
         discard(w);
     }
 
+    void pasteOfTextThatIsNotBeatLinesChangesNothing()
+    {
+        // Row 1-1 holds a Bash with its comment; more follows.
+        MainWindow* w = openSong(kHeader + "1,1,1234,Bash,6,0,,Intro\n2,1.5,12,Slice,3,90,,\n4,4,1,Throw,14,0,,\n");
+        QVERIFY(w);
+        auto model = [w] {
+            QStringList out;
+            for (const auto& [key, lineArray] : w->Lines())
+                for (const BeatLine& line : lineArray.Items)
+                    out << QString::number(key) + ": " + QString::fromStdString(line.Save());
+            return out;
+        };
+        const QStringList before = model();
+        const auto rows = TestSupport::RowKeys(*w);
+        w->TimelineLst()->setFocus();
+        for (const QString& text : {QString("intro\n32 bars then drop"), QString("https://example.com/song?id=3,4")}) {
+            selectKeys(*w, {0});
+            QGuiApplication::clipboard()->setText(text);
+            QVERIFY(CommandDispatch::Dispatch("EditPaste", w));
+            QCOMPARE(model(), before);
+            QVERIFY(!w->Modified());
+            QCOMPARE(TestSupport::RowKeys(*w), rows);
+            QCOMPARE(w->TimelineLst()->ListIndex(), 0);
+        }
+        discard(w);
+    }
+
     void subdivisionCommandsRearrangeTheRowsOfOneBeat()
     {
         MainWindow* w = openSong();

@@ -26,6 +26,15 @@ TEST(Text, NumberAtStartOfText)
         EXPECT_DOUBLE_EQ(Text::Val(c.text), c.value) << c.text;
 }
 
+TEST(Text, WholeTextIsANumber)
+{
+    for (const char* text : {"1", "-2.5", "+4.", ".5", " 12 ", "\t7\t", "1e3", "1.5E-2", "007", "1e999"})
+        EXPECT_TRUE(Text::IsNumber(text)) << text;
+    for (const char* text : {"", " ", "-", ".", "+.", "1x", "12.5abc", "2e", "1e+", "1 2", "32 bars then drop",
+                             "0x10", "inf", "nan", "1,5", "\n1"})
+        EXPECT_FALSE(Text::IsNumber(text)) << text;
+}
+
 TEST(Text, RoundsHalfAwayFromZero)
 {
     EXPECT_EQ(Text::Round(2.5), 3);

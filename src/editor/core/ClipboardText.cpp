@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "SongFiles.h"
 #include "StringUtils.h"
 #include "Text.h"
 
@@ -84,21 +85,19 @@ std::string Copy(const std::vector<CopyRow>& selectedRows)
 
 std::vector<std::string> SplitLines(const std::string& text)
 {
-    std::vector<std::string> pieces;
-    const std::string separator = StringUtils::LineEnding(text);
-    const std::string trimmed = Text::Trim(text);
-    if (trimmed.empty())
-        return pieces;
-    size_t from = 0;
-    for (;;) {
-        const size_t at = trimmed.find(separator, from);
-        if (at == std::string::npos) {
-            pieces.push_back(trimmed.substr(from));
-            return pieces;
-        }
-        pieces.push_back(trimmed.substr(from, at - from));
-        from = at + separator.size();
-    }
+    // Every kind of line ending splits: text put together from several
+    // sources mixes them, and a line ending left inside a field would be
+    // written into the beat file and read back as a line of its own.
+    return ::SplitLines(Text::Trim(text));
+}
+
+bool IsBeatLine(const std::string& line)
+{
+    std::vector<std::string> fields = StringUtils::SplitQuoted(line, ",", true);
+    fields.resize(8);
+    const std::string& type = fields[3];
+    return Text::IsNumber(fields[0]) && Text::IsNumber(fields[1]) &&
+           (type.empty() || Text::Equal(type, "Slice") || Text::Equal(type, "Bash") || Text::Equal(type, "Throw"));
 }
 
 PastePlan PlanPaste(const std::string& text, int64_t targetKey, const std::string& difficultyLevels)
@@ -107,6 +106,11 @@ PastePlan PlanPaste(const std::string& text, int64_t targetKey, const std::strin
     const std::vector<std::string> pieces = SplitLines(text);
     if (pieces.empty())
         return plan;
+    // Any other text would still read as lines (a word as measure 0, "32 bars"
+    // as measure 32) and clear the author's events across the range it spans.
+    for (const std::string& piece : pieces)
+        if (!piece.empty() && !IsBeatLine(piece))
+            return plan;
     plan.nothingToPaste = false;
 
     BeatLine first;

@@ -30,11 +30,17 @@ namespace ClipboardText {
 // given: the clipboard is then left alone.
 std::string Copy(const std::vector<CopyRow>& selectedRows);
 
-// The lines of a clipboard text: split at its first kind of line ending
-// (StringUtils::LineEnding) after blanks, tabs and line endings are trimmed
-// from both ends of the whole text. Empty for an empty or white text. Lines
-// inside may be empty (they are skipped when pasting) or blank (they are not).
+// The lines of a clipboard text: split at every line ending (LF, CR LF or
+// CR) after blanks, tabs and line endings are trimmed from both ends of the
+// whole text. Empty for an empty or white text. Lines inside may be empty
+// (they are skipped when pasting) or blank.
 std::vector<std::string> SplitLines(const std::string& text);
+
+// True when the line has the shape of a beat-file line, as every line that
+// Copy makes has: its measure and beat fields are each a number and nothing
+// else (Text::IsNumber), and its event type is empty, "Slice", "Bash" or
+// "Throw" (compared as the program compares event types, in any letter case).
+bool IsBeatLine(const std::string& line);
 
 // A pasted line at the key where it lands.
 struct PastedLine {
@@ -43,7 +49,8 @@ struct PastedLine {
 };
 
 struct PastePlan {
-    // No line in the text: the window beeps and does nothing else.
+    // No line in the text, or a line that is neither empty nor a beat line
+    // (IsBeatLine): the window beeps and does nothing else.
     bool nothingToPaste = true;
     int64_t target = 0;      // key where the first line lands
     int64_t offset = 0;      // in beat hundredths, added to every line

@@ -119,7 +119,7 @@ TEST(ClipboardCopy, WritesEveryLevelAndCleansTheModel)
     EXPECT_EQ(dump(lines), (std::vector<std::string>{"800: 3,1,3,Bash,2,0,,intro", "800: 3,1,14,Slice,5,45,,"}));
 }
 
-TEST(ClipboardPaste, SplitsAtTheFirstKindOfLineEnding)
+TEST(ClipboardPaste, SplitsAtEveryLineEnding)
 {
     const struct { std::string text; std::vector<std::string> lines; } cases[] = {
         {"", {}},
@@ -130,7 +130,9 @@ TEST(ClipboardPaste, SplitsAtTheFirstKindOfLineEnding)
         {"\r\n a\r\nb \r\n", {"a", "b"}},  // white space only at the ends of the whole text
         {"a\rb\rc", {"a", "b", "c"}},
         {"a\n\n  \nb", {"a", "", "  ", "b"}},
-        {"a\nb\r\nc", {"a", "b\r", "c"}},  // LF first: CR LF later is not a separator
+        {"a\nb\r\nc", {"a", "b", "c"}},
+        {"a\r\n\rb", {"a", "", "b"}},
+        {"1,1,1,Bash,3,0,,\r\n1,1,12\r2,1,1,Slice,4,90,,Go", {"1,1,1,Bash,3,0,,", "1,1,12", "2,1,1,Slice,4,90,,Go"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ClipboardText::SplitLines(c.text), c.lines) << c.text;
@@ -151,12 +153,8 @@ TEST(ClipboardPaste, ExamplesLandWhereTheFirstLineMeetsTheSelection)
         {"CR text", kAnchor400 + "\r" + kSlice450, 1000, 600, 1050, {1000, 1050}},
         {"beats 4.5 and 5 onto 7.33", kSlice450 + "\n2,2,1,Bash,1,0,,", 733, 283, 783, {733, 783}},
         {"start and end anchors of beat 2 onto 3", "1,3,,,0,0,,\n1,3,,,0,0,,", 300, 100, 300, {300, 300}},
-        {"an empty line is skipped, a blank one is not",
-         kAnchor400 + "\n\n   \n" + kSlice450,
-         1000,
-         600,
-         1050,
-         {1000, 100, 1050}},
+        {"an empty line is skipped", kAnchor400 + "\n\n" + kSlice450, 1000, 600, 1050, {1000, 1050}},
+        {"mixed line endings", "1,1,1,Bash,3,0,,\r\n1,1,12\r2,1,1,Slice,4,90,,Go", 0, 0, 400, {0, 0, 400}},
         {"last line before the first", "3,1,1,Bash,1,0,,\n2,1,1,Bash,2,0,,", 1000, 200, 600, {1000, 600}},
     };
     for (const auto& c : cases) {
@@ -183,6 +181,102 @@ TEST(ClipboardPaste, NothingToPasteInEmptyOrWhiteText)
         add(lines, lineAt(400, "1234", "Bash", 1));
         ClipboardText::ApplyPaste(plan, lines);
         EXPECT_EQ(dump(lines), std::vector<std::string>{"400: 2,1,1234,Bash,1,0,,"});
+    }
+}
+
+TEST(ClipboardPaste, OnlyLinesShapedLikeBeatLinesArePasted)
+{
+    const std::vector<std::string> beatLines = {
+        kAnchor400,
+        kSlice450,
+        "1,1",                                  // an anchor without its empty fields
+        " 2 ,\t1.5 ,12,Slice,3,90,,",           // blanks around the numbers, as the reader allows
+        "-1,1e3,1,Bash,1,0,,",
+        "+3,.5,1,Bash,1,0,,",
+        "1,1,1,bash,3,0,,",                     // event types in any letter case
+        "1,1,1,THROW,14,0,,",
+        "\"1\",\"2\",1,\"Slice\",3,90,,",         // quoted fields
+        "1,1,1,Bash,3,0,\"a,b\",\"say \"\"hi\"\", ok\"",
+        "1,1,1,Bash,3,0,,,extra,fields",
+    };
+    for (const std::string& line : beatLines)
+        EXPECT_TRUE(ClipboardText::IsBeatLine(line)) << line;
+
+    const std::vector<std::string> others = {
+        "intro",
+        "32 bars then drop",
+        "https://example.com/song?id=3,4",
+        "",
+        "   ",
+        ",,,,,,,",
+        "// a comment",
+        "1\t1\t1\tBash\t3\t0\t\t",  // a spreadsheet row
+        "1;1;1;Bash;3;0;;",
+        "1x,1,1,Bash,1,0,,",
+        "1,1 2,1,Bash,1,0,,",
+        "1,,1,Bash,1,0,,",
+        "1,1e,1,Bash,1,0,,",
+        "1,1,1,Kick,3,0,,",
+        "1,1,1, Bash,3,0,,",
+        "1,1,1,<Comment Only>,0,0,,",
+    };
+    for (const std::string& line : others)
+        EXPECT_FALSE(ClipboardText::IsBeatLine(line)) << line;
+}
+
+TEST(ClipboardPaste, TextThatIsNotBeatLinesChangesNothing)
+{
+    // Row 1-1 holds a Bash with a comment; the rows up to measure 32 hold more.
+    Lines lines;
+    add(lines, lineAt(0, "1234", "Bash", 6, 0, "", "Intro"));
+    add(lines, lineAt(400, "12", "Slice", 3, 90));
+    add(lines, lineAt(12000, "1234", "Throw", 14));
+    const std::vector<std::string> before = dump(lines);
+    for (const std::string& text : std::vector<std::string>{
+             "intro\n32 bars then drop",
+             "https://example.com/song?id=3,4",
+             kAnchor400 + "\n   \n" + kSlice450,  // a blank line is not an empty one
+             kAnchor400 + "\n" + kSlice450 + "\nnotes for the drop",
+             "1\t1\t1234\tBash\t1\t0\t\t\r\n32\t1\t1234\tBash\t1\t0\t\t",
+         }) {
+        const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, 0, "1234");
+        EXPECT_TRUE(plan.nothingToPaste) << text;
+        ClipboardText::ApplyPaste(plan, lines);
+        EXPECT_EQ(dump(lines), before) << text;
+    }
+}
+
+TEST(ClipboardPaste, TextMadeByCopyAlwaysPastes)
+{
+    // A song as another program or an older save may have written it.
+    Lines lines;
+    for (const char* text : {
+             "1,1,1234,Bash,6,0,,\"Intro, soft\"",
+             "1,1.5,12,slice,2,315,\"\"\"quoted\"\" details\",",
+             "1,2.33,4,Throw,13,0,,say \"hi\"",
+             "2,1,34,Slice,9,45,a \"b\" c,\"x,\"\"y\"\"\"",
+             "2,3.75,1,BASH,12,0,ünïcödé,ünïcödé",
+             "4,4.66,1234,Throw,15,0,,,",
+         }) {
+        BeatLine line;
+        line.Load(text);
+        add(lines, line);
+    }
+    const std::vector<std::vector<int64_t>> selections = {
+        {0, 25, 50, 100},  // lines first, data-less rows after
+        {300, 333, 366, 400, 450, 500},
+        {100, 133, 200, 300},
+        {875, 900, 1000, 1266, 1300},
+        {1500},
+        {1566},
+    };
+    for (const std::vector<int64_t>& selected : selections) {
+        const std::string text = ClipboardText::Copy(rowsOf(lines, selected));
+        for (const std::string& line : ClipboardText::SplitLines(text))
+            EXPECT_TRUE(ClipboardText::IsBeatLine(line)) << line;
+        const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, 2000, "1234");
+        EXPECT_FALSE(plan.nothingToPaste) << text;
+        EXPECT_EQ(plan.end - plan.target, selected.back() - selected.front()) << text;
     }
 }
 
