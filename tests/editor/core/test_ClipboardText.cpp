@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -370,16 +371,33 @@ TEST(ClipboardPaste, LastLineBeforeTheFirstClearsNothing)
                            }));
 }
 
-TEST(ClipboardPaste, AbsurdNumbersInHandMadeTextDoNotOverflow)
+TEST(ClipboardPaste, AbsurdNumbersInHandMadeTextLandAtTheEndsOfTheKeyRange)
 {
-    for (const std::string text : {"99999999999999999999,1,1,Bash,1,0,,", "-99999999999999999999,1,1,Bash,1,0,,",
-                                   "1,1e300,1,Bash,1,0,,\n-1e300,1,1,Bash,1,0,,"}) {
+    constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
+    constexpr int64_t highest = std::numeric_limits<int64_t>::max();
+    // A beat beyond the key range lands at the range's end on its own side,
+    // wherever the paste begins, and the shift of the others never wraps.
+    const struct {
+        const char* text;
+        std::vector<int64_t> keys;
+    } cases[] = {
+        {"99999999999999999999,1,1,Bash,1,0,,", {highest}},
+        {"-99999999999999999999,1,1,Bash,1,0,,", {lowest}},
+        {"1,1e300,1,Bash,1,0,,\n-1e300,1,1,Bash,1,0,,", {lowest, highest}},
+    };
+    for (const auto& c : cases) {
         for (int64_t target : {int64_t{0}, int64_t{400}}) {
-            const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, target, "1234");
+            SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(target));
+            const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(c.text, target, "1234");
             EXPECT_FALSE(plan.nothingToPaste);
             Lines lines;
             ClipboardText::ApplyPaste(plan, lines);
-            EXPECT_FALSE(lines.empty()) << text;
+            std::vector<int64_t> keys;
+            for (const auto& [key, array] : lines) {
+                keys.push_back(key);
+                EXPECT_EQ(array.Items.size(), 1u);
+            }
+            EXPECT_EQ(keys, c.keys);
         }
     }
 }
