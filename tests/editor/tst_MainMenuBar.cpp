@@ -62,7 +62,17 @@ private slots:
 
 void TestMainMenuBar::oneSharedInstance()
 {
-    QCOMPARE(&MainMenuBar::Instance(), &MainMenuBar::Instance());
+    // However many windows and calls, the application holds one set of menus.
+    Window a, b;
+    MainMenuBar::Instance().Item("FileSave");
+    auto count = [](const QString& name) {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += qobject_cast<QMenu*>(w) && w->objectName() == name;
+        return n;
+    };
+    QCOMPARE(count("FileMenu"), 1);
+    QCOMPARE(count("EditMenu"), 1);
     QVERIFY(MainMenuBar::Instance().Item("NoSuchItem") == nullptr);
 }
 

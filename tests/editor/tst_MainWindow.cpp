@@ -52,6 +52,7 @@ class TestMainWindow : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
+    void cleanup() { TestSupport::CloseEveryWindow(); }
 
     void newWindowStartsEmpty()
     {
@@ -309,7 +310,7 @@ private slots:
         closeWithoutPrompt(w);
     }
 
-    void saveWritesWhatTheCoreWrites()
+    void saveWritesTheEditedBeatFile()
     {
         MainWindow* w = openSong(kHeader + "2,1,12,Slice,6,90,,\"say \"\"hi\"\", ok\"\n", "bpm: 120\n", 4.0, "Saver");
         QVERIFY(w);
@@ -318,11 +319,8 @@ private slots:
         QVERIFY(w->Modified());
         QVERIFY(w->DoSave());
         QVERIFY(!w->Modified());
-        const QString saved = readFile(QString::fromStdString(w->BeatsFile().string()));
-        SongLines copy = w->Lines();
-        QCOMPARE(saved, QString::fromStdString(BeatFileText(copy)));
-        QVERIFY(saved.contains("\"say \"\"hi\"\", ok\""));
-        QVERIFY(saved.startsWith(kHeader + "1,1,1234,Bash,1,0,,\n"));
+        QCOMPARE(readFile(QString::fromStdString(w->BeatsFile().string())),
+                 QString(kHeader + "1,1,1234,Bash,1,0,,\n2,1,12,Slice,6,90,,\"say \"\"hi\"\", ok\"\n"));
         closeWithoutPrompt(w);
     }
 

@@ -93,14 +93,14 @@ TEST(BeatFile, WritingCleansUpAndKeepsAscendingOrder)
                                     "1,1,,Bash,6,0,,gone\n"  // no levels: dropped, its comment kept
                                     "1,2,,Bash,7,0,,\n"      // the only line at its key
                                     "2,1,3,Throw,13,0,\"a, b\",\n");
-    EXPECT_EQ(BeatFileText(lines), Header +
-                                       "1,1,1,Slice,5,90,,gone\n"
-                                       "2,1,12,Bash,1,0,,\n"
-                                       "2,1,3,Throw,13,0,\"a, b\",\n");
+    const std::string expected = Header +
+                                 "1,1,1,Slice,5,90,,gone\n"
+                                 "2,1,12,Bash,1,0,,\n"
+                                 "2,1,3,Throw,13,0,\"a, b\",\n";
+    EXPECT_EQ(BeatFileText(lines), expected);
     // Emptied keys stay in the model; a second save writes the same text.
     EXPECT_EQ(Describe(lines), "-500:; 0: 5/1/Slice/gone; 100:; 400: 1/12/Bash 13/3/Throw;");
-    const std::string again = BeatFileText(lines);
-    EXPECT_EQ(BeatFileText(lines), again);
+    EXPECT_EQ(BeatFileText(lines), expected);
 
     SongLines empty;
     EXPECT_EQ(BeatFileText(empty), Header);

@@ -47,12 +47,28 @@ BeatLine GeneralLoad(const std::string& text)
     return line;
 }
 
+// A field with a quote or a comma goes in quotes, its quotes doubled; written
+// out here rather than borrowed from the writer, so that a fault in the
+// writer's quoting cannot hide in the reference.
+std::string QuotedField(const std::string& field)
+{
+    if (field.find_first_of("\",") == std::string::npos)
+        return field;
+    std::string quoted = "\"";
+    for (char c : field)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
 std::string GeneralSave(const BeatLine& line)
 {
-    return StringUtils::JoinQuoted({Text::FromInt(line.Measure), Text::FromDouble(line.BeatInMeasure), line.Levels,
-                                    line.EventType, Text::FromInt(line.Position), Text::FromInt(line.Rotation),
-                                    line.Details, line.Comment},
-                                   ",");
+    const std::string fields[] = {Text::FromInt(line.Measure), Text::FromDouble(line.BeatInMeasure), line.Levels,
+                                  line.EventType, Text::FromInt(line.Position), Text::FromInt(line.Rotation),
+                                  line.Details, line.Comment};
+    std::string text = QuotedField(fields[0]);
+    for (size_t i = 1; i < std::size(fields); ++i)
+        text += "," + QuotedField(fields[i]);
+    return text;
 }
 
 }  // namespace
@@ -139,6 +155,38 @@ TEST(BeatLine, SaveWritesTheEightColumns)
     line.Rotation = 90;
     line.Comment = "verse, again";
     EXPECT_EQ(line.Save(), "11,1.33,12,Slice,5,90,,\"verse, again\"");
+}
+
+TEST(BeatLine, SaveQuotesFreeTextAndWritesNonFiniteBeats)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double beat;
+        const char* levels;
+        const char* type;
+        const char* details;
+        const char* comment;
+        const char* expected;
+    } cases[] = {
+        {1, "1234", "Bash", "", "say \"hi\"", "2,1,1234,Bash,3,0,,\"say \"\"hi\"\"\""},
+        {1, "1", "Bash", "\"", "a,\"b\"", "2,1,1,Bash,3,0,\"\"\"\",\"a,\"\"b\"\"\""},
+        {2.5, "1,2", "Ba\"sh", "", "", "2,2.5,\"1,2\",\"Ba\"\"sh\",3,0,,"},
+        {nan, "1", "Bash", "", "", "2,nan,1,Bash,3,0,,"},
+        {inf, "1", "Bash", "", "x", "2,inf,1,Bash,3,0,,x"},
+        {-inf, "12", "Slice", "a,b", "", "2,-inf,12,Slice,3,0,\"a,b\","},
+    };
+    for (const auto& c : cases) {
+        BeatLine line;
+        line.Measure = 2;
+        line.BeatInMeasure = c.beat;
+        line.Levels = c.levels;
+        line.EventType = c.type;
+        line.Position = 3;
+        line.Details = c.details;
+        line.Comment = c.comment;
+        EXPECT_EQ(line.Save(), c.expected);
+    }
 }
 
 TEST(BeatLine, LoadReadsFieldsLeniently)
