@@ -58,6 +58,7 @@ class TestEditCommands : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
+    void cleanup() { TestSupport::CloseEveryWindow(); }
 
     void copyGivesTheClipboardTextThroughEveryRoute()
     {

@@ -39,6 +39,7 @@ class TestPlaybackAids : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
+    void cleanup() { TestSupport::CloseEveryWindow(); }
 
     void playingWalksTheRowsAndSoundsTheCues()
     {

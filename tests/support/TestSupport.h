@@ -2,6 +2,8 @@
 // Helpers shared by the widget tests: song folders with a silent WAV written
 // by the test, and answering modal dialogs.
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -99,23 +101,57 @@ inline QString MakeMp3Song(const QString& dir, const QString& base, double secon
     return WriteMp3(mp3, seconds) ? mp3 : QString();
 }
 
+// Parent of the pollers that AnswerNextModal starts, so that cleanup can stop
+// those still waiting before they answer a later test's dialog.
+inline QObject* ModalAnswerers()
+{
+    static QPointer<QObject> owner;
+    if (!owner)
+        owner = new QObject(qApp);
+    return owner;
+}
+
 // Runs answer on the next modal dialog that shows (polling), from the event loop.
 inline void AnswerNextModal(std::function<void(QWidget*)> answer, int timeoutMs = 5000)
 {
-    auto* timer = new QTimer();
-    auto* elapsed = new int(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, elapsed, answer, timeoutMs] {
-        *elapsed += 10;
+    auto* timer = new QTimer(ModalAnswerers());
+    const QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, deadline, answer] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal || *elapsed > timeoutMs) {
+        if (modal || deadline.hasExpired()) {
             timer->stop();
             timer->deleteLater();
-            delete elapsed;
             if (modal)
                 answer(modal);
         }
     });
     timer->start(10);
+}
+
+// Leaves nothing of one test behind for the next: stops the pending modal
+// answers, rejects open dialogs and deletes every visible window. Deleting
+// instead of closing asks nothing, so a window left modified by a failed check
+// cannot block the run on its save prompt. For the cleanup() of widget tests.
+inline void CloseEveryWindow()
+{
+    for (QObject* poller : ModalAnswerers()->children())
+        delete poller;
+    // One window at a time: deleting one can delete or hide others.
+    for (int guard = 0; guard < 100; ++guard) {
+        QWidget* open = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) {
+                open = w;
+                break;
+            }
+        if (!open)
+            return;
+        if (auto* dialog = qobject_cast<QDialog*>(open))
+            dialog->reject();
+        if (open->isVisible())
+            delete open;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // Presses the message box button whose text is buttonText (or the standard
@@ -154,7 +190,8 @@ Window* OpenSongWindow(const QString& audio)
     return w;
 }
 
-// Closes a window, answering "Don't Save" when it asks, and waits until it is gone.
+// Closes a window, answering "Don't Save" when it asks, and waits until it is
+// gone; the test fails when it stays.
 template <class Window>
 void CloseDiscarding(Window* w)
 {
@@ -162,7 +199,7 @@ void CloseDiscarding(Window* w)
     if (w->Modified())
         AnswerNextModal([](QWidget* m) { PressButton(m, "Don't Save"); });
     w->close();
-    QTest::qWaitFor([&p] { return p.isNull(); }, 2000);
+    QVERIFY2(QTest::qWaitFor([&p] { return p.isNull(); }, 2000), "the window did not close");
 }
 
 // The row tags of a window's timeline list, top to bottom.
