@@ -96,8 +96,7 @@ private slots:
         QCOMPARE(w.TargetBtn(13)->geometry(), QRect(361, 147, 60, 60));
 
         w.resize(w.width() + 100, w.height() + 50);
-        QTest::qWait(20);
-        QCOMPARE(c->size(), QSize(700, 692));
+        QTRY_COMPARE(c->size(), QSize(700, 692));
         QCOMPARE(w.TimelineLst()->geometry(), QRect(20, 36, 243, 636));    // follows the bottom
         QCOMPARE(w.TargetBtn(5)->geometry(), QRect(335, 294, 60, 60));    // keeps its place
         QCOMPARE(w.CommentFld()->geometry(), QRect(275, 473, 405, 22));    // stretches
@@ -108,9 +107,7 @@ private slots:
         QCOMPARE(w.PlayerPosBackground()->geometry(), QRect(0, -1, 73, 24));
 
         w.resize(100, 100);
-        QTest::qWait(20);
-        QVERIFY(c->width() >= 600);
-        QVERIFY(c->height() >= 550);
+        QTRY_COMPARE(c->size(), QSize(600, 550));
     }
 
     void everyWindowShowsTheSharedMenus()
