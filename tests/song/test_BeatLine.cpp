@@ -47,12 +47,14 @@ BeatLine GeneralLoad(const std::string& text)
     return line;
 }
 
-// A field with a quote or a comma goes in quotes, its quotes doubled; written
-// out here rather than borrowed from the writer, so that a fault in the
-// writer's quoting cannot hide in the reference.
+// A field with a quote or a comma, or with a blank or tab at either end, goes
+// in quotes, its quotes doubled; written out here rather than borrowed from the
+// writer, so that a fault in the writer's quoting cannot hide in the reference.
 std::string QuotedField(const std::string& field)
 {
-    if (field.find_first_of("\",") == std::string::npos)
+    const bool blankAtAnEnd = !field.empty() && (field.front() == ' ' || field.front() == '\t' ||
+                                                 field.back() == ' ' || field.back() == '\t');
+    if (field.find_first_of("\",") == std::string::npos && !blankAtAnEnd)
         return field;
     std::string quoted = "\"";
     for (char c : field)
