@@ -93,6 +93,9 @@ std::vector<std::string> SplitLines(const std::string& text)
 
 bool IsBeatLine(const std::string& line)
 {
+    // A NUL byte would be saved into the beat file, which then no longer reads as text.
+    if (line.find('\0') != std::string::npos)
+        return false;
     std::vector<std::string> fields = StringUtils::SplitQuoted(line, ",", true);
     fields.resize(8);
     const std::string& type = fields[3];

@@ -40,6 +40,7 @@ std::vector<std::string> SplitLines(const std::string& text);
 // Copy makes has: its measure and beat fields are each a number and nothing
 // else (Text::IsNumber), and its event type is empty, "Slice", "Bash" or
 // "Throw" (compared as the program compares event types, in any letter case).
+// A line that holds a NUL byte is no text line at all.
 bool IsBeatLine(const std::string& line);
 
 // A pasted line at the key where it lands.

@@ -220,6 +220,7 @@ TEST(ClipboardPaste, OnlyLinesShapedLikeBeatLinesArePasted)
         "1,1,1,Kick,3,0,,",
         "1,1,1, Bash,3,0,,",
         "1,1,1,<Comment Only>,0,0,,",
+        std::string("1,1,12\0,Bash,1,0,,", 17),
     };
     for (const std::string& line : others)
         EXPECT_FALSE(ClipboardText::IsBeatLine(line)) << line;
