@@ -202,6 +202,41 @@ char* PutNumber(char* cursor, double value)
     return end;
 }
 
+double ReadBack(const char* first, const char* last)
+{
+    double value = 0.0;
+    if (std::from_chars(first, last, value).ec != std::errc())
+        return Text::Val(std::string(first, last));  // what the reader would make of it
+    return value;
+}
+
+// The beat key of a measure and a beat within it, as BeatLine computes it.
+int64_t KeyOf(int64_t measure, double beatInMeasure)
+{
+    const double totalBeat = (static_cast<double>(measure) - 1.0) * 4.0 + (beatInMeasure - 1.0);
+    return Text::Round(totalBeat * 100.0);
+}
+
+// The beat as "%.10g" writes it whenever that text reads back to the same beat
+// key, so the editor's own arithmetic (1.3299999999999983 at key 4033) is
+// still written 1.33. Where ten digits would move the beat to another key, it
+// takes the fewest further digits (up to 17) that read back to exactly the
+// same value. At most 24 characters; beat must be finite.
+char* PutBeat(char* cursor, int64_t measure, double beat)
+{
+    char* end = PutNumber(cursor, beat);
+    if (beat > -1e9 && beat < 1e9 && beat == static_cast<double>(static_cast<int64_t>(beat)))
+        return end;  // a whole beat is written exactly
+    const double back = ReadBack(cursor, end);
+    if (back == beat || KeyOf(measure, back) == KeyOf(measure, beat))
+        return end;
+    for (int digits = 11; digits <= 17; ++digits) {
+        end = std::to_chars(cursor, cursor + 24, beat, std::chars_format::general, digits).ptr;
+        if (ReadBack(cursor, end) == beat)
+            break;
+    }
+    return end;
+}
 
 }  // namespace
 
@@ -222,7 +257,7 @@ void BeatLine::SetTotalBeat(double x)
 
 int64_t BeatLine::BeatHundredth() const
 {
-    return Text::Round(TotalBeat() * 100.0);
+    return KeyOf(Measure, BeatInMeasure);
 }
 
 void BeatLine::SetBeatHundredth(int64_t h)
@@ -273,7 +308,10 @@ void BeatLine::AppendTo(std::string& out) const
 {
     if (!std::isfinite(BeatInMeasure) || !PlainText(Levels) || !PlainText(EventType) || !PlainText(Details) ||
         !PlainText(Comment)) {
-        out += StringUtils::JoinQuoted({Text::FromInt(Measure), Text::FromDouble(BeatInMeasure), OnOneLine(Levels),
+        char beat[24];
+        const std::string beatText = std::isfinite(BeatInMeasure) ? std::string(beat, PutBeat(beat, Measure, BeatInMeasure))
+                                                                   : Text::FromDouble(BeatInMeasure);
+        out += StringUtils::JoinQuoted({Text::FromInt(Measure), beatText, OnOneLine(Levels),
                                         OnOneLine(EventType), Text::FromInt(Position), Text::FromInt(Rotation),
                                         OnOneLine(Details), OnOneLine(Comment)},
                                        ",");
@@ -286,7 +324,7 @@ void BeatLine::AppendTo(std::string& out) const
     char* p = out.data() + start;
     p = PutInteger(p, Measure);
     *p++ = ',';
-    p = PutNumber(p, BeatInMeasure);
+    p = PutBeat(p, Measure, BeatInMeasure);
     *p++ = ',';
     p = Put(p, Levels);
     *p++ = ',';

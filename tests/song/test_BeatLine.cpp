@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,61 @@ TEST(BeatLine, EveryBeatKeyWrittenReadsBackToTheSameKey)
         BeatLine read;
         read.Load(line.Save());
         EXPECT_EQ(read.BeatHundredth(), key) << line.Save();
+    }
+}
+
+TEST(BeatLine, ABeatWithManyDigitsKeepsItsKeyThroughASave)
+{
+    // Ten significant digits as before wherever they keep the key; more only
+    // where they would not.
+    const struct { const char* line; const char* saved; int64_t key; } cases[] = {
+        {"1,2.00500000001,1,Bash,1,0,,", "1,2.00500000001,1,Bash,1,0,,", 101},
+        {"1,123456789012345,1,Bash,1,0,,", "1,123456789012345,1,Bash,1,0,,", 12345678901234400},
+        {"11,1.3299999999999983,1,Bash,1,0,,", "11,1.33,1,Bash,1,0,,", 4033},
+        {"1,1.23456789012,1,Bash,1,0,,", "1,1.23456789,1,Bash,1,0,,", 23},
+        {"1,1.66,1,Bash,1,0,,", "1,1.66,1,Bash,1,0,,", 66},
+        {"1,1e-7,1,Bash,1,0,,", "1,1e-07,1,Bash,1,0,,", -100},
+        {"1,2.00500000001,1,Bash,1,0,,\"a, b\"", "1,2.00500000001,1,Bash,1,0,,\"a, b\"", 101},
+    };
+    for (const auto& c : cases) {
+        BeatLine line;
+        line.Load(c.line);
+        EXPECT_EQ(line.BeatHundredth(), c.key) << c.line;
+        EXPECT_EQ(line.Save(), c.saved);
+        BeatLine read;
+        read.Load(line.Save());
+        EXPECT_EQ(read.BeatHundredth(), c.key) << c.line;
+    }
+}
+
+TEST(BeatLine, EveryBeatReadsBackToItsKeyAndTenDigitsStayWhereTheyDo)
+{
+    std::mt19937_64 random(20261212);
+    std::uniform_int_distribution<int> digits(1, 17);
+    std::uniform_int_distribution<int> exponent(-6, 16);
+    std::uniform_int_distribution<int64_t> measure(-1000, 1000000);
+    for (int n = 0; n < 200000; ++n) {
+        // Decimal texts of every length, as a file may hold them, and the
+        // doubles that editing computes.
+        std::string beatText = std::to_string(random() % 10) + ".";
+        for (int d = digits(random); d > 0; --d)
+            beatText += static_cast<char>('0' + random() % 10);
+        beatText += "e" + std::to_string(exponent(random) / 4);
+        BeatLine line;
+        line.Load(std::to_string(measure(random)) + "," + (n % 2 ? "-" : "") + beatText + ",1,Bash,1,0,,");
+        if (n % 3 == 0)
+            line.SetBeatHundredth(static_cast<int64_t>(random() % 100000000) - 500);
+        const std::string saved = line.Save();
+        BeatLine read;
+        read.Load(saved);
+        ASSERT_EQ(read.BeatHundredth(), line.BeatHundredth()) << saved;
+        // Where ten digits keep the key, the line is written as it always was.
+        BeatLine tenDigits = line;
+        tenDigits.BeatInMeasure = Text::Val(Text::FromDouble(line.BeatInMeasure));
+        if (tenDigits.BeatHundredth() == line.BeatHundredth())
+            ASSERT_EQ(saved, GeneralSave(line));
+        else
+            ASSERT_EQ(read.BeatInMeasure, line.BeatInMeasure) << saved;
     }
 }
 
