@@ -38,7 +38,7 @@ void BM_TickWithoutRowChange(benchmark::State& state)
     int64_t line = 2001;        // key 100050: beat 1000.5
     double clock = 0.0;
     for (auto _ : state) {
-        const double position = smoother.Update(500.26, true, clock);
+        const double position = smoother.Update(500.26, true, clock).seconds;
         const bool changed = Follower::Step(line, static_cast<int64_t>(keys.size()), keyAt, &tempo, position);
         benchmark::DoNotOptimize(changed);
         benchmark::DoNotOptimize(line);
@@ -60,7 +60,7 @@ void BM_TickWithRowChange(benchmark::State& state)
     const double positions[2] = {500.26, 500.01};
     int which = 0;
     for (auto _ : state) {
-        const double position = smoother.Update(positions[which], false, clock);
+        const double position = smoother.Update(positions[which], false, clock).seconds;
         which ^= 1;
         if (Follower::Step(line, static_cast<int64_t>(keys.size()), keyAt, &tempo, position)) {
             Announcement a = Follower::Announce(keyAt(line), &row, "1234", true, true);

@@ -32,7 +32,7 @@ void MainWindow::PlayerPosTimer_Action()
     if (Follower::Clamp(playerPosLine, rowCount))
         return;
     const double position =
-        mSmoother.Update(mMoviePlayer1->Position(), mMoviePlayer1->IsPlaying(), CueClockSeconds());
+        mSmoother.Update(mMoviePlayer1->Position(), mMoviePlayer1->IsPlaying(), CueClockSeconds()).seconds;
     const TimelineModel& model = list->Model();
     auto keyAt = [&model](int64_t row) { return model.Row(static_cast<int>(row)).key; };
     if (!Follower::Step(playerPosLine, rowCount, keyAt, mTempo.get(), position))

@@ -65,40 +65,118 @@ Announcement Announce(int64_t key, const LineArray* row, const std::string& leve
 
 }  // namespace Follower
 
-double PositionSmoother::Update(double rawSeconds, bool playing, double clockSeconds)
+PlayPosition PositionSmoother::Update(double rawSeconds, bool playing, double clockSeconds)
 {
+    PlayPosition r;
+    r.playing = playing;
+    r.paused = mPlaying && !playing;
     const bool fresh = rawSeconds != mLastRaw;
+    const double previousRaw = mLastRaw;
     mLastRaw = rawSeconds;
+    mPlaying = playing;
+    if (!playing)
+        mMoving = false;
 
-    // Paused, just started, or not yet seen moving: trust the player as it is.
-    if (!playing || !mPlaying || !mMoving) {
-        if (playing && mPlaying && fresh)
-            mMoving = true;
-        if (!playing || !mPlaying)
-            mMoving = false;
-        mPlaying = playing;
-        mAnchorRaw = rawSeconds;
-        mAnchorClock = clockSeconds;
-        mLastOut = rawSeconds;
-        return rawSeconds;
-    }
-
-    const double elapsed = std::clamp(clockSeconds - mAnchorClock, 0.0, kMaxExtrapolation);
-    double smooth = mAnchorRaw + elapsed;
-    if (fresh) {
-        mAnchorRaw = rawSeconds;
-        mAnchorClock = clockSeconds;
-        if (std::abs(rawSeconds - smooth) > kSnapTolerance) {
-            mLastOut = rawSeconds;
-            return rawSeconds;
+    if (!mMoving) {
+        double out = mLastOut;
+        if (fresh) {
+            const bool back = rawSeconds < mLastOut - kSeekTolerance;
+            if (playing && !back) {
+                // The first move since playback started: from here on the clock runs the position.
+                mMoving = true;
+                RestartOffsets(rawSeconds, clockSeconds);
+                r.trusted = true;
+                out = std::max(mLastOut, rawSeconds);
+            } else if (back || rawSeconds > mLastOut + kSeekTolerance) {
+                r.seeked = true;
+                out = rawSeconds;
+            } else {
+                // A reading that settles a few ms either side of where playback
+                // stopped, or that the position had already run past: keep the
+                // further one, so that pausing does not step back.
+                out = std::max(mLastOut, rawSeconds);
+            }
         }
-        smooth = rawSeconds;
+        r.seconds = mLastOut = out;
+        return r;
     }
-    mLastOut = std::max(mLastOut, smooth);
-    return mLastOut;
+
+    r.trusted = true;
+    if (fresh) {
+        const double offset = rawSeconds - clockSeconds;
+        const double expected = Offset();
+        if (rawSeconds < previousRaw - kSeekTolerance || offset > expected + kSeekTolerance) {
+            // Sought while playing: follow at once, and trust the clock again
+            // once the reading moves from there.
+            mMoving = false;
+            r.trusted = false;
+            r.seeked = true;
+            r.seconds = mLastOut = rawSeconds;
+            return r;
+        }
+        if (offset < expected - kSeekTolerance) {
+            RestartOffsets(rawSeconds, clockSeconds);  // the player stalled and goes on from where it stood
+        } else {
+            mOffsets[mOffsetNext] = offset;
+            mOffsetNext = (mOffsetNext + 1) % kOffsetReadings;
+            mOffsetCount = std::min(mOffsetCount + 1, kOffsetReadings);
+            mFreshClock = clockSeconds;
+        }
+    }
+    const double estimate = std::min(clockSeconds, mFreshClock + kStallAfter) + Offset();
+    r.seconds = mLastOut = std::max(mLastOut, estimate);
+    return r;
+}
+
+void PositionSmoother::RestartOffsets(double rawSeconds, double clockSeconds)
+{
+    mOffsets[0] = rawSeconds - clockSeconds;
+    mOffsetCount = 1;
+    mOffsetNext = 1 % kOffsetReadings;
+    mFreshClock = clockSeconds;
+}
+
+double PositionSmoother::Offset() const
+{
+    double best = mOffsets[0];
+    for (int i = 1; i < mOffsetCount; ++i)
+        best = std::max(best, mOffsets[i]);
+    return best;
 }
 
 void PositionSmoother::Reset()
 {
     *this = PositionSmoother();
+}
+
+namespace {
+// Ceil(beat * 100) within the int64 range; NaN gives the lowest key.
+int64_t CeilHundredth(double beat)
+{
+    if (std::isnan(beat))
+        return std::numeric_limits<int64_t>::min();
+    const int64_t negated = Follower::PlayHundredth(-beat);
+    return negated == std::numeric_limits<int64_t>::min() ? std::numeric_limits<int64_t>::max() : -negated;
+}
+}  // namespace
+
+bool CueScheduler::Follow(const PlayPosition& position, const Tempo& tempo, double clockSeconds)
+{
+    if (!position.seeked && !position.paused)
+        return false;
+    const bool waiting = mLastHearAt > clockSeconds;
+    mLastHearAt = -std::numeric_limits<double>::infinity();
+    if (position.seeked) {
+        mNextKey = CeilHundredth(tempo.BeatForTime(position.seconds - kOnRowStart));
+    } else {
+        // Rows up to the position have been heard; the ones after it were
+        // handed over to be heard later and are cancelled, so they are due again.
+        const double beat = tempo.BeatForTime(position.seconds);
+        if (!std::isnan(beat)) {
+            const int64_t h = Follower::PlayHundredth(beat);
+            if (h < std::numeric_limits<int64_t>::max())
+                mNextKey = std::min(mNextKey, h + 1);
+        }
+    }
+    return waiting;
 }

@@ -1,17 +1,20 @@
 #pragma once
 // The play-position follower of an editor window, without widgets: which
-// timeline row the play position is in, and what to show and sound when that
-// row changes. The window's 10 ms timer drives it:
+// timeline row the play position is in, what to show and sound when that row
+// changes, and which rows' cues to schedule ahead while the song plays. The
+// window's 10 ms timer drives it:
 //
-//     const double pos = smoother.Update(rawSeconds, isPlaying, clockSeconds);
-//     auto keyAt = [&](int64_t row) { return model.KeyAt(int(row)); };
-//     if (Follower::Step(playerPosLine, model.rowCount(), keyAt, mTempo.get(), pos)) {
-//         const Announcement a = Follower::Announce(keyAt(playerPosLine), model.LinesAt(playerPosLine),
-//                                                   difficultyLevels, targetSoundsOn, metronomeOn);
-//         ... set the label to a.label, play a.target (Stop then Play), then a.metronome (Play only)
+//     const PlayPosition pos = smoother.Update(rawSeconds, isPlaying, clock);
+//     if (cues.Follow(pos, tempo, clock)) ... cancel the cues handed over but not yet heard
+//     if (Follower::Step(playerPosLine, rowCount, keyAt, &tempo, pos.seconds)) {
+//         ... set the label; while not playing, sound the row at once (Announce)
 //     }
+//     if (pos.trusted)
+//         cues.Schedule(playerPosLine, rowCount, keyAt, tempo, pos.seconds, clock, handOver);
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "LineArray.h"
@@ -94,38 +97,119 @@ Announcement Announce(int64_t key, const LineArray* row, const std::string& leve
 
 }  // namespace Follower
 
-// The player's position as the follower should see it. Some audio back ends
-// report the position in steps (tens of ms) or let it stand still for a while
-// during playback and then jump; fed every tick, this turns such readings into
-// a position that advances at real-time rate.
+// One reading of the play position, as the follower should use it.
+struct PlayPosition {
+    double seconds = 0.0;  // the position to follow
+    bool playing = false;
+    // Playing, and the player's reading has moved since playback started or
+    // since the last seek: the position runs on the clock and is good enough
+    // to schedule cues by. Some back ends start the audio more than a second
+    // after Play, with the reading standing still until then.
+    bool trusted = false;
+    // The reading jumped: the author (or the back end) moved the player.
+    bool seeked = false;
+    // Playback ended at this reading (paused or stopped).
+    bool paused = false;
+};
+
+// Turns the player's readings into a position that advances at real-time
+// rate. Back ends report the position in steps (tens of ms), a little stale,
+// or stand still for a while and then jump; fed every tick, this gives a
+// position that, while playing, never steps back except on a seek and never
+// runs far ahead of what the player has reported.
 //
-//  - Paused or stopped: the raw position, unchanged (seeks show at once).
-//  - Playing, before the raw position has moved since playback started: the raw
-//    position. Some back ends start the audio late; running ahead here would
-//    sound rows early and then jump back.
-//  - Playing, raw position standing still: the last fresh reading plus the
-//    clock time since, for at most kMaxExtrapolation seconds.
-//  - Playing, fresh reading more than kSnapTolerance away from the smooth
-//    position (a seek, or a back end that fell behind): the raw position.
-//  - Playing, fresh reading within the tolerance: the smooth position goes on
-//    from that reading but never steps back, so a row boundary is not
-//    crossed twice.
+//  - Not playing: the reading as it is, except that the few ms the position
+//    had run ahead of the reading when playback paused are kept, so pausing
+//    does not step back. Any other change of the reading is a seek.
+//  - Playing, the reading not yet moving: as when not playing.
+//  - Playing and moving: the clock plus the largest (least stale) offset
+//    between reading and clock among the last few fresh readings, never
+//    behind the previous result. It stops advancing kStallAfter seconds after
+//    the last fresh reading, so a stalled player does not run ahead.
+//  - A reading more than kSeekTolerance behind the previous one, or ahead of
+//    where the clock says it should be, is a seek: the result jumps to it.
+//    A reading that falls behind the clock by more than that (the player
+//    stalled) restarts the offsets, and the result holds until it catches up.
 class PositionSmoother {
 public:
-    static constexpr double kSnapTolerance = 0.030;     // seconds
-    static constexpr double kMaxExtrapolation = 0.5;    // seconds past the last fresh reading
+    static constexpr double kSeekTolerance = 0.050;  // seconds
+    static constexpr double kStallAfter = 0.060;     // seconds without a fresh reading
+    static constexpr int kOffsetReadings = 8;
 
     // rawSeconds: the player's position; playing: whether it plays;
-    // clockSeconds: a monotonic clock. Returns the position to use.
-    double Update(double rawSeconds, bool playing, double clockSeconds);
-    // Forgets the history: the next Update returns the raw position.
+    // clockSeconds: a monotonic clock.
+    PlayPosition Update(double rawSeconds, bool playing, double clockSeconds);
+    // Forgets the history: the next Update starts as after a new song.
     void Reset();
 
 private:
-    bool mPlaying = false;   // the previous Update saw the player playing
-    bool mMoving = false;    // the raw position has moved since playback started
-    double mLastRaw = 0.0;   // the previous raw reading
-    double mAnchorRaw = 0.0; // the last fresh raw reading while playing...
-    double mAnchorClock = 0.0; // ...and the clock time it came at
-    double mLastOut = 0.0;   // the previous result
+    void RestartOffsets(double rawSeconds, double clockSeconds);
+    double Offset() const;
+
+    bool mPlaying = false;     // the previous Update saw the player playing
+    bool mMoving = false;      // the reading has moved since playback started or the last seek
+    double mLastRaw = 0.0;     // the previous reading
+    double mLastOut = 0.0;     // the previous result
+    double mFreshClock = 0.0;  // when the last fresh reading came while moving
+    double mOffsets[kOffsetReadings] = {};  // reading minus clock, the last few fresh readings
+    int mOffsetCount = 0;
+    int mOffsetNext = 0;
+};
+
+// Which rows' cues to hand to the cue output, and when they must be heard,
+// so that a click sounds when the song's own beat does. Each tick while the
+// position is trusted, rows whose start lies within kLookahead ahead of the
+// position are handed over once, with the clock time at which the song will
+// reach them. Works on beat keys, so a rebuilt list does not repeat a row.
+class CueScheduler {
+public:
+    // Longer than one 10 ms tick, with room for a late timer.
+    static constexpr double kLookahead = 0.050;
+    // Playback that starts this little after a row's start still cues it:
+    // playing from the top clicks 1-1, and playing from a selected row
+    // (10 ms into it) clicks that row.
+    static constexpr double kOnRowStart = 0.020;
+    // A row found already passed by more than this (the position jumped over
+    // it) stays silent: a click well after its beat is worse than none.
+    static constexpr double kMaxLate = 0.060;
+
+    // Follows a reading of the smoother: a seek starts cueing afresh at the
+    // new position, a pause forgets the rows after the position, whose cues
+    // the caller cancels. True when cues handed over may still be waiting to
+    // be heard and must be cancelled.
+    bool Follow(const PlayPosition& position, const Tempo& tempo, double clockSeconds);
+
+    // One trusted tick at position p (seconds) and clock time `clock`: calls
+    // onRow(row, hearAtSeconds) for each row from playRow on whose start lies
+    // before p + kLookahead and has not been handed over in this run.
+    // hearAtSeconds lies in the past for a row that is already late.
+    template <class KeyAt, class OnRow>
+    void Schedule(int64_t playRow, int64_t rowCount, const KeyAt& keyAt, const Tempo& tempo, double p, double clock,
+                  const OnRow& onRow)
+    {
+        const double horizon = tempo.BeatForTime(p + kLookahead) * 100.0;
+        if (std::isnan(horizon))
+            return;
+        for (int64_t i = std::max<int64_t>(playRow, 0); i < rowCount; ++i) {
+            const int64_t key = static_cast<int64_t>(keyAt(i));
+            if (key < mNextKey)
+                continue;
+            if (static_cast<double>(key) > horizon)
+                break;
+            mNextKey = key + 1;
+            const double t = tempo.TimeForBeatWithin(static_cast<double>(key) / 100.0);
+            if (p - t > kMaxLate)
+                continue;
+            const double hearAt = clock + (t - p);
+            mLastHearAt = std::max(mLastHearAt, hearAt);
+            onRow(i, hearAt);
+        }
+    }
+
+    // The smallest beat key not handed over yet.
+    int64_t NextKey() const { return mNextKey; }
+
+private:
+    int64_t mNextKey = std::numeric_limits<int64_t>::min();
+    double mLastHearAt = -std::numeric_limits<double>::infinity();
 };

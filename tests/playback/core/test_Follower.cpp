@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -207,76 +208,347 @@ TEST(FollowerAnnounce, TargetSoundByLevelsAndCheckBoxes)
     }
 }
 
-// The smoother with a fake clock: ticks of 10 ms.
-TEST(PositionSmoother, PausedAndStartingFollowTheRawPosition)
+// ---------------------------------------------------------------------------
+// The smoother and the cue scheduler against simulated players. A simulation
+// runs in 1 ms steps: the song's true position ("truth") advances while the
+// audio plays; the back end refreshes the reading it reports every `period`,
+// each time a little stale; the follower reads it every 10 ms like the window's
+// timer and hands cues to a fake output that can cancel the ones not yet heard.
+
+namespace {
+
+// Playback that starts this little after a row's start (10 ms in, after
+// selecting the row) still sounds that row.
+constexpr double kOnRowStart = 0.02;
+
+enum class Act { Play, Pause, Seek, ReportStall, AudioStall };
+struct Event {
+    int ms;
+    Act act;
+    double value = 0.0;  // Seek: where to; the stalls: how long; Pause: how far the paused reading falls back
+};
+
+struct Trace {
+    const char* name;
+    int periodMs = 2;       // the back end refreshes its reading this often
+    int maxStaleMs = 0;     // each refresh reports the truth of up to this long ago
+    int startDelayMs = 0;   // after Play the audio (and its reading) stands still this long
+    std::vector<Event> events;
+    int endMs = 0;
+    double earlyBound = 0.0015;      // how far the position may run ahead of the truth
+    double cueLateBound = 0.003;     // how late an on-time cue may be heard
+    double medianBound = 0.003;      // ...the median of such cues
+    double spreadBound = 0.003;      // ...and the 95th percentile of their distance from that median
+    std::pair<double, double> exempt = {0, 0};  // truths whose rows may be missing or off
+};
+
+struct Tick {
+    double clock, truth;
+    PlayPosition pos;
+};
+struct HandedCue {
+    int64_t key;
+    double requested, hearAt;
+    int segment;
+    bool cancelled = false;
+    double heard() const { return std::max(requested, hearAt); }
+};
+struct Label {
+    int64_t key;
+    double clock, truth;
+    int segment;
+    bool playing;
+};
+
+struct Simulation {
+    std::vector<int64_t> keys;  // half-beat rows
+    TempoBPM tempo{120.0, 0.0};
+    std::vector<Tick> ticks;
+    std::vector<HandedCue> cues;
+    std::vector<Label> labels;
+    // (row, segment) -> the clock when the song reached the row's start in that
+    // segment; a row that a segment starts on (or just after) counts as reached
+    // when the audio starts.
+    std::map<std::pair<size_t, int>, double> crossing;
+    std::vector<double> segmentStartTruth;
+    int seeks = 0;
+
+    explicit Simulation(int rows)
+    {
+        for (int64_t r = 0; r < rows; ++r)
+            keys.push_back(r * 50);
+    }
+
+    double timeOf(int64_t key) const { return tempo.TimeForBeat(static_cast<double>(key) / 100.0); }
+
+    void run(const Trace& t)
+    {
+        PositionSmoother smoother;
+        CueScheduler scheduler;
+        int64_t line = 0;
+        const auto keyAt = [this](int64_t row) { return keys.at(static_cast<size_t>(row)); };
+        const int64_t rowCount = static_cast<int64_t>(keys.size());
+
+        bool playing = false;
+        int audioStartMs = 0, audioStallUntil = -1, reportStallUntil = -1, lastEventMs = 0;
+        std::vector<double> truthAt(static_cast<size_t>(t.endMs) + 1, 0.0);
+        double truth = 0.0, reported = 0.0;
+        int segment = 0;
+        segmentStartTruth = {0.0};
+        uint32_t rng = 12345;
+
+        for (int ms = 0; ms <= t.endMs; ++ms) {
+            const double clock = 1000.0 + ms / 1000.0;
+            for (const Event& e : t.events) {
+                if (e.ms != ms)
+                    continue;
+                switch (e.act) {
+                case Act::Play: playing = true; audioStartMs = ms + t.startDelayMs; break;
+                case Act::Pause:
+                    // Some back ends, once paused, report a little less than they did while playing.
+                    playing = false;
+                    reported = truth - e.value;
+                    break;
+                case Act::Seek:
+                    truth = reported = e.value;
+                    lastEventMs = ms;
+                    segmentStartTruth.push_back(truth);
+                    ++segment;
+                    break;
+                case Act::ReportStall: reportStallUntil = ms + static_cast<int>(e.value * 1000); break;
+                case Act::AudioStall: audioStallUntil = ms + static_cast<int>(e.value * 1000); break;
+                }
+            }
+            if (ms > 0 && playing && ms > audioStartMs && ms > audioStallUntil) {
+                const double before = truth;
+                truth += 0.001;
+                for (size_t r = 0; r < keys.size(); ++r) {
+                    const double rt = timeOf(keys[r]);
+                    if (rt < truth && rt >= segmentStartTruth.back() - kOnRowStart)
+                        crossing.try_emplace({r, segment}, clock - 0.001 + std::max(0.0, rt - before));
+                }
+            }
+            truthAt[static_cast<size_t>(ms)] = truth;
+            if (playing && ms % t.periodMs == 0 && ms > reportStallUntil) {
+                rng = rng * 1664525u + 1013904223u;
+                const int stale = t.maxStaleMs == 0 ? 0 : static_cast<int>((rng >> 8) % (t.maxStaleMs + 1));
+                reported = truthAt[static_cast<size_t>(std::max(ms - stale, lastEventMs))];
+            }
+            if (ms % 10 != 0)
+                continue;
+
+            // The window's tick.
+            const PlayPosition pos = smoother.Update(reported, playing, clock);
+            ticks.push_back({clock, truth, pos});
+            if (pos.seeked)
+                ++seeks;
+            if (scheduler.Follow(pos, tempo, clock))
+                for (HandedCue& c : cues)
+                    if (c.heard() > clock)
+                        c.cancelled = true;
+            if (Follower::Step(line, rowCount, keyAt, &tempo, pos.seconds))
+                labels.push_back({keyAt(line), clock, truth, segment, pos.playing});
+            if (pos.trusted)
+                scheduler.Schedule(line, rowCount, keyAt, tempo, pos.seconds, clock,
+                                   [&](int64_t row, double hearAt) {
+                                       cues.push_back({keyAt(row), clock, hearAt, segment});
+                                   });
+        }
+    }
+};
+
+void checkTrace(const Trace& t)
 {
-    PositionSmoother s;
-    EXPECT_EQ(s.Update(5.0, false, 100.00), 5.0);
-    EXPECT_EQ(s.Update(9.0, false, 100.01), 9.0);  // a seek while paused shows at once
-    // Playback starts, but the position has not moved yet (a late start): no running ahead.
-    EXPECT_EQ(s.Update(9.0, true, 100.02), 9.0);
-    EXPECT_EQ(s.Update(9.0, true, 100.30), 9.0);
-    // It moves: from now on stalls are bridged.
-    EXPECT_EQ(s.Update(9.01, true, 100.31), 9.01);
-    EXPECT_NEAR(s.Update(9.01, true, 100.32), 9.02, 1e-9);
-    EXPECT_NEAR(s.Update(9.01, true, 100.33), 9.03, 1e-9);
-    // Paused: the raw position, even behind the smooth one.
-    EXPECT_EQ(s.Update(9.015, false, 100.34), 9.015);
+    SCOPED_TRACE(t.name);
+    Simulation sim(200);
+    sim.run(t);
+    const auto exempt = [&](double truth) { return truth >= t.exempt.first && truth <= t.exempt.second; };
+
+    // Seeks are seen exactly where the author seeks.
+    EXPECT_EQ(sim.seeks, std::count_if(t.events.begin(), t.events.end(), [](const Event& e) { return e.act == Act::Seek; }));
+
+    // Between seeks the position never steps back, pausing included, and
+    // never runs ahead of the song by more than the bound.
+    for (size_t i = 1; i < sim.ticks.size(); ++i) {
+        const Tick& a = sim.ticks[i - 1];
+        const Tick& b = sim.ticks[i];
+        if (!b.pos.seeked) {
+            EXPECT_GE(b.pos.seconds, a.pos.seconds) << "at " << b.clock;
+        }
+        EXPECT_LE(b.pos.seconds - b.truth, t.earlyBound) << "at " << b.clock;
+        if (b.pos.playing && a.pos.playing && b.pos.trusted && !exempt(b.truth)) {
+            EXPECT_GE(b.pos.seconds - b.truth, -t.cueLateBound - 0.01) << "at " << b.clock;
+        }
+    }
+
+    // Each row's label at most once per segment, and not before the song reaches the row.
+    for (size_t i = 0; i < sim.labels.size(); ++i) {
+        const Label& l = sim.labels[i];
+        if (l.playing) {
+            EXPECT_GE(l.truth, sim.timeOf(l.key) - t.earlyBound) << "label " << l.key;
+        }
+        for (size_t j = 0; j < i; ++j) {
+            EXPECT_FALSE(sim.labels[j].key == l.key && sim.labels[j].segment == l.segment) << "label " << l.key << " twice";
+        }
+    }
+
+    EXPECT_GE(sim.crossing.size(), 8u);  // the song passed enough rows to judge by
+    std::vector<double> errors;          // heard minus reached, of the cues handed over in time
+    // Cues: every row the song passed from the start of a segment on is heard
+    // exactly once in that segment, on time, never before the song gets there.
+    for (size_t r = 0; r < sim.keys.size(); ++r) {
+        const int64_t key = sim.keys[r];
+        const double rowTime = sim.timeOf(key);
+        for (int seg = 0; seg < static_cast<int>(sim.segmentStartTruth.size()); ++seg) {
+            std::vector<const HandedCue*> heard;
+            for (const HandedCue& c : sim.cues)
+                if (c.key == key && c.segment == seg && !c.cancelled)
+                    heard.push_back(&c);
+            const auto reached = sim.crossing.find({r, seg});
+            const bool due = reached != sim.crossing.end();
+            if (exempt(rowTime) && heard.empty())
+                continue;
+            if (!due) {
+                EXPECT_TRUE(heard.empty()) << "row " << key << " segment " << seg << " heard but never reached";
+                continue;
+            }
+            ASSERT_EQ(heard.size(), 1u) << "row " << key << " segment " << seg;
+            const HandedCue& c = *heard.front();
+            const double error = c.heard() - reached->second;
+            // A cue handed over already late (playback starting on a row) comes at once.
+            const double lateBound = c.hearAt < c.requested ? 0.07 : t.cueLateBound;
+            if (!exempt(rowTime)) {
+                EXPECT_GE(error, -0.0015) << "row " << key << " early";
+            }
+            EXPECT_LE(error, lateBound) << "row " << key << " late";
+            if (c.hearAt >= c.requested && !exempt(rowTime))
+                errors.push_back(error);
+        }
+    }
+    ASSERT_FALSE(errors.empty());
+    std::sort(errors.begin(), errors.end());
+    const double median = errors[errors.size() / 2];
+    std::vector<double> spread;
+    for (double e : errors)
+        spread.push_back(std::abs(e - median));
+    std::sort(spread.begin(), spread.end());
+    const double p95 = spread[std::min(spread.size() - 1, spread.size() * 95 / 100)];
+    EXPECT_LE(median, t.medianBound);
+    EXPECT_LE(p95, t.spreadBound);
 }
 
-TEST(PositionSmoother, BridgesStepsAndStallsAndSnapsOnJumps)
+}  // namespace
+
+TEST(FollowerTraces, PositionLabelsAndCuesOnSimulatedBackEnds)
 {
-    PositionSmoother s;
-    double clock = 0.0;
-    double raw = 1.0;
-    s.Update(raw, true, clock);
-    raw += 0.001, clock += 0.001;
-    s.Update(raw, true, clock);  // moving
+    const Trace traces[] = {
+        // No audio server: fine steps, on the real clock; playing from the top clicks 1-1.
+        {.name = "fine steps from the top", .events = {{0, Act::Play}, {3000, Act::Pause}}, .endMs = 3200},
+        // A server with coarse reports: 40 ms steps, each 0-35 ms stale, a late start.
+        {.name = "coarse stale steps",
+         .periodMs = 40,
+         .maxStaleMs = 35,
+         .startDelayMs = 300,
+         .events = {{0, Act::Play}, {12000, Act::Pause}},
+         .endMs = 12200,
+         .cueLateBound = 0.036,
+         .medianBound = 0.005,
+         .spreadBound = 0.010},
+        // A server that holds the reading for 1.3 s after Play, audio and all, then runs.
+        {.name = "late start",
+         .startDelayMs = 1300,
+         .events = {{0, Act::Play}, {3500, Act::Pause}},
+         .endMs = 3700},
+        // The reading stands still for 300 ms while the song plays on: rows in
+        // the stall may stay silent, none sounds twice or early.
+        {.name = "report stall",
+         .periodMs = 10,
+         .events = {{0, Act::Play}, {1100, Act::ReportStall, 0.3}, {3000, Act::Pause}},
+         .endMs = 3200,
+         .cueLateBound = 0.011,
+         .exempt = {1.1, 1.45}},
+        // The player itself stalls for 300 ms: the position runs ahead by at
+        // most one reporting period, the cues already handed over may come early.
+        {.name = "audio stall",
+         .periodMs = 10,
+         .events = {{0, Act::Play}, {1130, Act::AudioStall, 0.3}, {3000, Act::Pause}},
+         .endMs = 3200,
+         .earlyBound = 0.065,
+         .cueLateBound = 0.011,
+         .exempt = {1.1, 1.25}},
+        // Pause mid-row and play on: nothing steps back, nothing twice, nothing lost.
+        {.name = "pause and resume",
+         .periodMs = 40,
+         .maxStaleMs = 35,
+         .events = {{0, Act::Play}, {1730, Act::Pause}, {2200, Act::Play}, {8000, Act::Pause}},
+         .endMs = 8200,
+         .cueLateBound = 0.036,
+         .medianBound = 0.005,
+         .spreadBound = 0.020},
+        // Paused 10 ms into a row, the reading falls back 20 ms, into the row before.
+        {.name = "pause reads back",
+         .events = {{0, Act::Play}, {1010, Act::Pause, 0.02}, {1500, Act::Play}, {2500, Act::Pause}},
+         .endMs = 2700},
+        // Seek back while playing, then forward: each seek starts afresh; a
+        // seek onto a row's start (10 ms in, like selecting a row) sounds it.
+        {.name = "seeks while playing",
+         .periodMs = 2,
+         .events = {{0, Act::Play}, {2130, Act::Seek, 1.01}, {3000, Act::Seek, 5.255}, {4000, Act::Pause}},
+         .endMs = 4200},
+        // Seek while paused, then play: the selected row sounds once playback starts.
+        {.name = "seek while paused",
+         .periodMs = 2,
+         .startDelayMs = 200,
+         .events = {{200, Act::Seek, 2.01}, {500, Act::Play}, {3000, Act::Pause}},
+         .endMs = 3200},
+    };
+    for (const Trace& t : traces)
+        checkTrace(t);
+}
 
-    // The back end reports in 40 ms steps: the result advances every tick and never steps back.
-    double previous = s.Update(raw, true, clock);
-    for (int tick = 1; tick <= 40; ++tick) {
-        clock += 0.010;
-        if (tick % 4 == 0)
-            raw += 0.040;
-        const double out = s.Update(raw, true, clock);
-        EXPECT_GT(out, previous) << tick;
-        EXPECT_NEAR(out, raw + (tick % 4) * 0.010, 1e-9) << tick;
-        previous = out;
-    }
+TEST(CueScheduler, HandsEachRowOverOnceByKeyWithTheMomentItIsDue)
+{
+    const TempoBPM tempo(120.0, 0.0);  // a beat every 0.5 s
+    std::vector<int64_t> keys{0, 50, 100, 150, 200};
+    std::vector<std::pair<int64_t, double>> handed;
+    CueScheduler s;
+    const auto tick = [&](int64_t playRow, double p, double clock) {
+        handed.clear();
+        s.Schedule(playRow, static_cast<int64_t>(keys.size()), [&](int64_t r) { return keys.at(static_cast<size_t>(r)); },
+                   tempo, p, clock, [&](int64_t row, double hearAt) { handed.emplace_back(keys.at(static_cast<size_t>(row)), hearAt); });
+    };
+    using Handed = std::vector<std::pair<int64_t, double>>;
 
-    // Two ticks without a reading put the result 20 ms ahead of the last one; a
-    // fresh reading then 10 ms behind it holds the result instead of stepping back.
-    clock += 0.010;
-    s.Update(raw, true, clock);
-    clock += 0.010;
-    const double ahead = s.Update(raw, true, clock);
-    EXPECT_NEAR(ahead, raw + 0.020, 1e-9);
-    clock += 0.010;
-    raw += 0.010;
-    EXPECT_EQ(s.Update(raw, true, clock), ahead);
-    clock += 0.010;
-    EXPECT_NEAR(s.Update(raw, true, clock), ahead, 1e-9);
-    clock += 0.010;
-    EXPECT_NEAR(s.Update(raw, true, clock), raw + 0.020, 1e-9);
+    // Playing from the top: 1-1 is due at once, 5 ms late.
+    EXPECT_FALSE(s.Follow({.seconds = 0.0, .seeked = true}, tempo, 10.0));
+    tick(0, 0.005, 10.0);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].first, 0);
+    EXPECT_NEAR(handed[0].second, 9.995, 1e-9);
+    tick(0, 0.010, 10.005);
+    EXPECT_EQ(handed, Handed{});
 
-    // A seek while playing (more than 30 ms away) snaps, backwards too.
-    clock += 0.010;
-    EXPECT_EQ(s.Update(0.5, true, clock), 0.5);
-    clock += 0.010;
-    EXPECT_EQ(s.Update(30.0, true, clock), 30.0);
+    // Rows far behind the position stay silent; the next row is handed over
+    // 30 ms ahead, to be heard when the song gets there.
+    tick(2, 0.72, 10.715);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].first, 150);
+    EXPECT_NEAR(handed[0].second, 10.745, 1e-9);
 
-    // A long stall is bridged for at most half a second.
-    for (int tick = 1; tick <= 100; ++tick) {
-        clock += 0.010;
-        const double out = s.Update(30.0, true, clock);
-        EXPECT_NEAR(out, 30.0 + std::min(tick * 0.010, PositionSmoother::kMaxExtrapolation), 1e-9) << tick;
-    }
-    // The player comes back well behind: snap.
-    clock += 0.010;
-    EXPECT_EQ(s.Update(30.02, true, clock), 30.02);
+    // A subdivision added above does not bring the row back.
+    keys = {0, 25, 50, 100, 150, 200};
+    tick(4, 0.73, 10.725);
+    EXPECT_EQ(handed, Handed{});
 
-    s.Reset();
-    EXPECT_EQ(s.Update(3.0, true, clock + 1.0), 3.0);
-    EXPECT_EQ(s.Update(3.0, true, clock + 1.1), 3.0);
+    // Paused with row 200 handed over but not yet heard: it is cancelled and
+    // handed over again when playback goes on.
+    tick(4, 0.96, 10.955);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].first, 200);
+    EXPECT_TRUE(s.Follow({.seconds = 0.96, .paused = true}, tempo, 10.96));
+    EXPECT_FALSE(s.Follow({.seconds = 0.96, .paused = true}, tempo, 10.97));  // nothing left waiting
+    tick(4, 0.97, 20.0);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].first, 200);
+    EXPECT_NEAR(handed[0].second, 20.03, 1e-9);
 }
