@@ -150,7 +150,12 @@ void PlayerStrip::SetPosition(double seconds)
     seconds = std::max(0.0, seconds);
     if (duration > 0)
         seconds = std::min(seconds, duration);
-    player->setPosition(qint64(std::llround(seconds * 1000.0)));
+    // The player counts whole milliseconds. Round up, so that a position asked
+    // for (a row's time plus 10 ms, after selecting a row) is never lost to
+    // rounding: a few tenths of a millisecond before it can still lie in the
+    // row before. The nanosecond of slack keeps a time that is already a whole
+    // millisecond, give or take the error of the multiplication, where it is.
+    player->setPosition(qint64(std::ceil(seconds * 1000.0 - 1e-6)));
     UpdateSlider();
 }
 

@@ -45,7 +45,7 @@ public:
     double Position() const;
     // Moves the play position, playing or paused; clamped to [0, Duration()]
     // (only from below while the duration is still unknown); NaN and
-    // infinities are ignored.
+    // infinities are ignored. A time between two milliseconds goes to the later one.
     void SetPosition(double seconds);
     // The length of the opened audio; 0 until known.
     double Duration() const;

@@ -128,6 +128,14 @@ void TestPlayerStrip::positionWhilePaused()
         QVERIFY2(std::abs(strip.Position() - c.expected) < 0.0015,
                  qPrintable(QString("set %1, read %2").arg(c.set).arg(strip.Position())));
     }
+    // The player keeps whole milliseconds: a time between two goes to the
+    // later one, never before what was asked; whole milliseconds stay.
+    for (const Case& c : {Case{1.0004, 1.001}, Case{1.0001, 1.001}, Case{0.9839, 0.984}, Case{1.25, 1.25},
+                          Case{1.345 + 1.0, 2.345}, Case{2.007, 2.007}, Case{0.3, 0.3}}) {
+        strip.SetPosition(c.set);
+        QVERIFY2(std::abs(strip.Position() - c.expected) < 1e-9,
+                 qPrintable(QString("set %1, read %2").arg(c.set, 0, 'g', 17).arg(strip.Position(), 0, 'g', 17)));
+    }
 }
 
 void TestPlayerStrip::playsAndPauses()
