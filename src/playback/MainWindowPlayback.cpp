@@ -87,11 +87,15 @@ void MainWindow::IntensityGraph_Paint(QPainter& g)
         g.fillRect(QRectF(b.x, b.top, b.width, b.height), bar);
 }
 
-void MainWindow::IntensityGraph_MouseMove(int x, int)
+void MainWindow::IntensityGraph_MouseMove(int x, int y)
 {
     const int64_t n = Intensity::BarCount(mTempo.get(), mMoviePlayer1->Duration());
-    mIntensityGraph->setToolTip(
-        QString::fromStdString(Intensity::HelpTag(x, mIntensityGraph->width(), n)));
+    const QString tag = QString::fromStdString(Intensity::HelpTag(x, mIntensityGraph->width(), n));
+    mIntensityGraph->setToolTip(tag);
+    // A tip already on screen keeps the text it was shown with: show it anew,
+    // at the pointer, so it names the measure now under it.
+    if (QToolTip::isVisible())
+        QToolTip::showText(mIntensityGraph->mapToGlobal(QPoint(x, y)), tag, mIntensityGraph);
 }
 
 void MainWindow::BPMBtn_Action()

@@ -1,7 +1,10 @@
 // The follower, its label and the intensity graph in a real window: a WAV
 // written by the test plays (headless playback runs on the real clock) while
 // the label walks the rows and the cue sounds are recorded.
+#include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,6 +132,57 @@ private slots:
         w->IntensityGraph_MouseMove(0, 3);
         QCOMPARE(w->IntensityGraph()->toolTip(), QString("Intensity Graph\n(measure 1)"));
         discard(w);
+    }
+
+    void aShownGraphTipFollowsThePointer()
+    {
+        MainWindow* w = openSong(kHeader, "bpm: 120\n", 8.0);  // 4 measures, a bar 76.25 wide
+        QVERIFY(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        Canvas* graph = w->IntensityGraph();
+        QTest::mouseMove(graph, QPoint(10, 3));
+        // The tip comes up after the usual hover delay; ask for it at once.
+        QHelpEvent help(QEvent::ToolTip, QPoint(10, 3), graph->mapToGlobal(QPoint(10, 3)));
+        QApplication::sendEvent(graph, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString("Intensity Graph\n(measure 1)"));
+        // Qt itself would only bring the tip up to date once the pointer rests:
+        // the text and place must change with the move itself.
+        for (const auto& [x, measure] : {std::pair{80, 2}, std::pair{160, 3}, std::pair{300, 4}, std::pair{20, 1}}) {
+            QTest::mouseMove(graph, QPoint(x, 3));
+            QVERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), QString("Intensity Graph\n(measure %1)").arg(measure));
+            const QWidget* tip = nullptr;
+            for (const QWidget* top : QApplication::topLevelWidgets())
+                if (top->inherits("QTipLabel") && top->isVisible())
+                    tip = top;
+            QVERIFY(tip);
+            const int fromPointer = tip->x() - graph->mapToGlobal(QPoint(x, 3)).x();
+            QVERIFY2(fromPointer >= -tip->width() && fromPointer <= 40, qPrintable(QString::number(fromPointer)));
+        }
+        QToolTip::hideText();
+        discard(w);
+    }
+
+    void selectingARowShowsItAtTempiJustAbove60()
+    {
+        // Selecting a row puts the player 10 ms past the row's time; at 60 to 63
+        // BPM that is only just over one hundredth of a beat, so the player's
+        // whole milliseconds must not fall short of it.
+        for (const char* bpm : {"61", "62.5"}) {
+            MainWindow* w = openSong(kHeader, QByteArray("bpm: ") + bpm + "\n", 10.0);
+            QVERIFY(w);
+            for (int beat = 1; beat <= 8; ++beat) {
+                const int row = 2 * beat;  // whole and half beats
+                QCOMPARE(w->TimelineLst()->RowTag(row), int64_t(100 * beat));
+                w->TimelineLst()->SetListIndex(row);
+                const QString label = QString("%1-%2").arg(beat / 4 + 1).arg(beat % 4 + 1);
+                QTRY_COMPARE(w->PlayerPosTxt()->text(), label);
+                QCOMPARE(w->PlayerPosLine(), int64_t(row));
+            }
+            discard(w);
+        }
     }
 
     void theGraphDrawsABarPerMeasure()
