@@ -149,6 +149,9 @@ private:
     void FailLoad(const QString& message);
     void SetRow(int64_t row, double beat);
     void SelectLinesForEditing(LineArray* la);
+    // Fills the edit panel from the first selected row as it is now (empty
+    // when none is selected); for commands that change rows or their lines.
+    void ShowFirstSelectedRow();
     // A new, empty LineArray for a row that has none: stored in lines and as
     // the row's "Targets" tag.
     LineArray* GiveRowLines(int row);

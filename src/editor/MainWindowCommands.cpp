@@ -70,6 +70,7 @@ void MainWindow::ClearBeats()
         }
     }
     modified = true;
+    ShowFirstSelectedRow();
     mIntensityGraph->update();
 }
 
@@ -112,6 +113,7 @@ void MainWindow::PasteBeats()
             mTimelineLst->SetSelected(static_cast<int>(row), true);
     mTimelineLst->SetScrollPosition(scroll);
     modified = true;
+    ShowFirstSelectedRow();
 }
 
 // ---- the list's events
@@ -177,6 +179,8 @@ bool MainWindow::TimelineLst_ContextualMenuAction(QAction* item)
         EnsureSublines(n, {keys[0], keys[1]});
     else if (keys.size() == 3)
         EnsureSublines(n, {keys[0], keys[1], keys[2]});
+    // The first selected row may have gone with the old subdivisions.
+    ShowFirstSelectedRow();
     return false;
 }
 

@@ -93,13 +93,19 @@ int64_t MainWindow::RowForBeat100(int64_t key) const
 void MainWindow::TimelineLst_Change()
 {
     const int r = mTimelineLst->ListIndex();
-    if (r < 0)
-        return;
-    if (r != playerPosLine && mTempo) {
+    if (r >= 0 && r != playerPosLine && mTempo) {
         const double beat = static_cast<double>(mTimelineLst->RowTag(r)) * 0.01;
         mMoviePlayer1->SetPosition(mTempo->TimeForBeatWithin(beat) + 0.01);
     }
-    SelectLinesForEditing(mTimelineLst->CellTag(r, 2));
+    ShowFirstSelectedRow();
+}
+
+void MainWindow::ShowFirstSelectedRow()
+{
+    // With no row selected the panel is empty: a comment typed then must not
+    // land on a row the author no longer sees.
+    const int r = mTimelineLst->ListIndex();
+    SelectLinesForEditing(r < 0 ? nullptr : mTimelineLst->CellTag(r, 2));
 }
 
 void MainWindow::SelectLinesForEditing(LineArray* la)

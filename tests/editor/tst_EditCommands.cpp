@@ -228,6 +228,67 @@ private slots:
         discard(w);
     }
 
+    // The panel shows the first selected row as it is after the command; a
+    // stale panel would let a press on a cell that looks empty overwrite a
+    // target the author never saw.
+    void everyCommandLeavesThePanelOnTheFirstSelectedRow_data()
+    {
+        QTest::addColumn<QList<int>>("selected");  // beat keys
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("shownKey");  // the row the panel then holds; -1: none
+        QTest::addColumn<QString>("cells");  // the fifteen cells, by the first letter of their type
+        QTest::addColumn<QString>("comment");
+        QTest::newRow("triplets remove the first selected row")
+            << QList<int>{50, 100} << "Triplets (1/3 Beat)" << 100 << ".....S........." << "turn";
+        // The comment stays on the row's level-less lines until the next save.
+        QTest::newRow("delete") << QList<int>{500} << "Delete" << 500 << "..............." << "pair";
+        QTest::newRow("cut") << QList<int>{500, 550} << "Cut" << 500 << "..............." << "pair";
+        QTest::newRow("clear from the contextual menu") << QList<int>{800} << "Clear" << 800 << "..............." << "";
+        QTest::newRow("paste") << QList<int>{500} << "Paste" << 500 << ".............T." << "";
+        QTest::newRow("no row left selected") << QList<int>{100} << "Select none" << -1 << "..............." << "";
+    }
+
+    void everyCommandLeavesThePanelOnTheFirstSelectedRow()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(QString, command);
+        QFETCH(int, shownKey);
+        QFETCH(QString, cells);
+        QFETCH(QString, comment);
+        MainWindow* w = openSong(kHeader + "1,2,1234,Slice,6,90,,turn\n2,2,1234,Slice,1,0,,pair\n2,2,1234,Slice,2,0,,\n"
+                                           "3,1,12,Bash,3,0,,\n");
+        QVERIFY(w);
+        CustomClipListbox* list = w->TimelineLst();
+        list->SetListIndex(-1);
+        for (int key : selected)
+            list->SetSelected(static_cast<int>(w->RowForBeat100(key)), true);
+        QCOMPARE(list->RowTag(list->ListIndex()), int64_t(selected.first()));
+        QGuiApplication::clipboard()->setText("1,1,1234,Throw,14,0,,");
+
+        if (command == "Delete") {
+            QVERIFY(w->TimelineLst_KeyDown(QString(QChar(127))));
+        } else if (command == "Cut") {
+            QVERIFY(w->_EditCut_Action());
+        } else if (command == "Paste") {
+            QVERIFY(w->_EditPaste_Action());
+        } else if (command == "Select none") {
+            list->SetListIndex(-1);
+        } else {
+            QAction item(command);
+            w->TimelineLst_ContextualMenuAction(&item);
+        }
+
+        const int first = list->ListIndex();
+        QCOMPARE(first < 0 ? -1 : list->RowTag(first), int64_t(shownKey));
+        QVERIFY(w->SelectedLines() == (first < 0 ? nullptr : &w->Lines().at(shownKey)));
+        QString shown;
+        for (int i = 0; i < 15; ++i)
+            shown += w->TargetBtn(i)->TargetType().isEmpty() ? QChar('.') : w->TargetBtn(i)->TargetType().at(0);
+        QCOMPARE(shown, cells);
+        QCOMPARE(w->CommentFld()->text(), comment);
+        discard(w);
+    }
+
     void theListEnablesItsMenuItems()
     {
         MainWindow* w = openSong();
