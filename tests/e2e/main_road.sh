@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The road of one song through the real program in a virtual X server.
 # First, the program started without a display says how to run it, and a
-# cancelled launch open dialog ends it. Then the road: start, answer the open dialog with the demo song's audio file, wait for the
-# editor window, select the first row, place a Bash in the first target cell,
-# copy a range of rows and paste it elsewhere, save (Ctrl+S), quit (Ctrl+Q), then check the beat file on disk and the exit
-# status. Screenshots of each stage go to the artifact folder.
+# cancelled launch open dialog ends it. Then the road: start, answer the open
+# dialog with the demo song's audio file, wait for the editor window and its
+# rows, select the first row, place a Bash in the first target cell, copy a
+# range of rows and paste it elsewhere, save (Ctrl+S), quit (Ctrl+Q), then
+# check the beat file on disk and the exit status. Last, the way the README
+# starts the program, `xvfb-run -a scripts/run`, opens an MP3 of the demo
+# song, made here with lame, and shows its rows. Screenshots of each stage go
+# to the artifact folder.
 #
 # Usage: main_road.sh <editor binary> <source dir> <artifact dir>
 set -euo pipefail
@@ -16,25 +20,31 @@ mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png "$artifacts"/*.log
 
 step() { echo "== $*"; }
+output=""  # the program's output that a failure shows
 fail() {
     echo "FAIL: $*" >&2
     shot failure || true
-    if [ -f "$artifacts/editor.log" ]; then
-        echo "--- editor output:" >&2
-        tail -n 40 "$artifacts/editor.log" >&2
+    if [ -f "$output" ]; then
+        echo "--- output of $(basename "$output"):" >&2
+        tail -n 40 "$output" >&2
     fi
     exit 1
 }
 
-for tool in Xvfb xdotool import; do
+for tool in Xvfb xvfb-run xdotool import convert lame; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/setup)" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
 xvfb_pid=""
 editor_pid=""
+readme_pid=""
 cleanup() {
     [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
+    if [ -n "$readme_pid" ]; then
+        pkill -P "$readme_pid" 2>/dev/null || true
+        wait "$readme_pid" 2>/dev/null || true
+    fi
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -71,23 +81,50 @@ for n in $(seq 90 150); do
 done
 [ -n "$display" ] || fail "no free display for Xvfb"
 export DISPLAY=$display
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY XAUTHORITY
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 shot() { timeout 20 import -window root "$artifacts/$1.png" 2>/dev/null; }
 
-# The first visible window whose title matches, waiting up to 20 s. A search
-# can meet a window that is being destroyed (an X error ends that search), so
-# it is simply asked again.
+# Waits up to $1 seconds until the command after it succeeds.
+wait_until() {
+    local seconds=$1
+    shift
+    for _ in $(seq 1 $((seconds * 5))); do
+        "$@" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# The first visible window whose title matches, waiting up to 20 s (or $2). A
+# search can meet a window that is being destroyed (an X error ends that
+# search), so it is simply asked again.
 find_window() {
     local id
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 $((${2:-20} * 5))); do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.2
     done
     return 1
+}
+
+# The timeline list of an editor window shows rows: the first three rows below
+# its heading hold text, where an empty list is plain white. $2 is the height
+# of the window's menu bar.
+rows_shown() {
+    local colours
+    colours=$(import -window "$1" -crop "220x70+22+$((60 + $2))" -format '%k' info: 2>/dev/null) || return 1
+    [ "${colours:-0}" -gt 8 ]
+}
+
+# The height of an editor window's menu bar: the window is 642 high below it at first.
+menu_bar_of() {
+    local WINDOW X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo $((HEIGHT - 642))
 }
 
 # --- the song: a copy of the demo, so that the source tree stays untouched
@@ -100,7 +137,8 @@ cp "$beats" "$work/beatdata-before.csv"
 # --- cancelling the launch open dialog ends the program (without a window a
 # Linux desktop would show nothing to go on with)
 step "cancel at launch"
-"$editor" >"$artifacts/editor-cancel.log" 2>&1 &
+output=$artifacts/editor-cancel.log
+"$editor" >"$output" 2>&1 &
 editor_pid=$!
 dialog=$(find_window '^Open$') ||
     fail "the open dialog did not come up"
@@ -114,7 +152,8 @@ editor_pid=""
 
 # --- start; the open dialog comes up by itself
 step "start the editor"
-"$editor" >"$artifacts/editor.log" 2>&1 &
+output=$artifacts/editor.log
+"$editor" >"$output" 2>&1 &
 editor_pid=$!
 
 step "open dialog"
@@ -129,17 +168,17 @@ xdotool key Return
 step "editor window"
 window=$(find_window '^demo\.wav') ||
     fail "no editor window for demo.wav"
-# The timeline is built once the window's load timer has fired and the
-# player knows the song's length.
-sleep 2.5
+menu_bar=$(menu_bar_of "$window")
+[ "$menu_bar" -ge 0 ] && [ "$menu_bar" -lt 80 ] || fail "unexpected editor window height $((menu_bar + 642))"
+# The timeline is built once the window's load timer has fired and the player
+# knows the song's length.
+wait_until 20 rows_shown "$window" "$menu_bar" || fail "the timeline of demo.wav shows no rows"
 shot editor-window
 
-# Window coordinates of a point given in the editor window's layout coordinates
-# (which start below the menu bar; the client area is 642 high at first).
-eval "$(xdotool getwindowgeometry --shell "$window")"
-menu_bar=$((HEIGHT - 642))
-[ "$menu_bar" -ge 0 ] && [ "$menu_bar" -lt 80 ] || fail "unexpected editor window height $HEIGHT"
-click_at() { xdotool mousemove --window "$window" "$1" "$(($2 + menu_bar))" click 1; sleep 0.3; }
+# X delivers the pointer and key events below in order and the editor handles
+# each before the next, so no pause is needed between them. Coordinates are
+# given in the editor window's layout, which starts below the menu bar.
+click_at() { xdotool mousemove --window "$window" "$1" "$(($2 + menu_bar))" click 1; }
 
 step "edit: first row, Bash in target cell 1"
 # TimelineLst lies at (20, 36); the first row lies below its heading row,
@@ -148,7 +187,6 @@ click_at 50 73
 # Target cell 0 is the 60 x 60 square at (275, 234): a press near its centre
 # makes a Bash.
 click_at 305 264
-shot edited
 
 step "copy measure 2, beats 1 to 3, and paste them on measure 3, beat 2"
 row_y() { echo $((73 + 24 * $1)); }
@@ -157,15 +195,14 @@ xdotool keydown shift
 click_at 50 "$(row_y 12)"                      # key 600
 xdotool keyup shift
 xdotool key ctrl+c
-sleep 0.3
 click_at 50 "$(row_y 18)"                      # key 900
 xdotool key ctrl+v
-sleep 0.5
-shot pasted
 
 step "save and quit"
 xdotool key ctrl+s
-sleep 0.5
+beat_file_changed() { ! cmp -s "$beats" "$work/beatdata-before.csv"; }
+wait_until 20 beat_file_changed || fail "Ctrl+S did not write the beat file"
+shot saved
 xdotool key ctrl+q
 status=0
 timeout 20 tail --pid="$editor_pid" -f /dev/null || fail "the editor did not quit after Ctrl+Q"
@@ -186,4 +223,61 @@ tail -n +2 "$work/beatdata-before.csv" | while IFS= read -r line; do
     grep -qxF "$line" "$beats" || { cat "$beats" >&2; fail "the line '$line' was lost"; }
 done
 cp "$beats" "$artifacts/demo-beatdata-after.csv"
+
+# --- the README's way: `xvfb-run -a scripts/run` (xvfb-run needs xauth), with
+# an MP3 song, whose length the player learns only once it decodes. The
+# script builds into build/ as a RelWithDebInfo build; when this test belongs
+# to another build, the binary under test is started through xvfb-run instead,
+# so that no other build is touched.
+step "xvfb-run -a, an MP3 song"
+mp3_song=$work/mp3/Demo.song
+mkdir -p "$mp3_song"
+cp "$source_dir/examples/Demo.song/demo-meta.txt" "$source_dir/examples/Demo.song/demo-beatdata.csv" "$mp3_song/"
+lame --quiet "$source_dir/examples/Demo.song/demo.wav" "$mp3_song/demo.mp3" || fail "lame could not encode the demo song"
+command=("$editor")
+binary_dir=$(cd "$3/.." && pwd)
+if [ "$binary_dir" = "$(cd "$source_dir" && pwd)/build" ] &&
+    grep -qx 'CMAKE_BUILD_TYPE:STRING=RelWithDebInfo' "$binary_dir/CMakeCache.txt"; then
+    command=("$source_dir/scripts/run")
+fi
+output=$artifacts/xvfb-run.log
+env -u DISPLAY xvfb-run -a "${command[@]}" >"$output" 2>&1 &
+readme_pid=$!
+# xvfb-run hands its command the display and an X authority file of its own.
+readme_display() {
+    local child
+    for child in $(pgrep -P "$readme_pid"); do
+        tr '\0' '\n' <"/proc/$child/environ" 2>/dev/null | grep -q '^XAUTHORITY=' || continue
+        tr '\0' '\n' <"/proc/$child/environ" | grep -E '^(DISPLAY|XAUTHORITY)=' >"$work/readme.env"
+        return 0
+    done
+    kill -0 "$readme_pid" 2>/dev/null || fail "xvfb-run -a ended at once"
+    return 1
+}
+wait_until 20 readme_display || fail "xvfb-run -a started no program"
+(
+    set -a
+    # shellcheck disable=SC1091
+    . "$work/readme.env"
+    set +a
+    dialog=$(find_window '^Open$' 120) || fail "no open dialog under xvfb-run -a"
+    xdotool mousemove --window "$dialog" 20 20
+    xdotool type --delay 20 "$mp3_song/demo.mp3"
+    xdotool key Return
+    window=$(find_window '^demo\.mp3') || fail "no editor window for demo.mp3"
+    wait_until 20 rows_shown "$window" "$(menu_bar_of "$window")" || fail "the timeline of demo.mp3 shows no rows"
+    shot mp3-editor-window
+    # Keys reach the window once a click has made it the active one; this
+    # spot of the panel holds no control.
+    xdotool mousemove --window "$window" 400 130 click 1
+    # The editor quits on the key press, and xvfb-run then ends its X server,
+    # possibly before xdotool has sent the key releases: xdotool's complaint
+    # about that is no failure, the exit status below tells.
+    xdotool key ctrl+q 2>/dev/null || true
+)
+status=0
+timeout 20 tail --pid="$readme_pid" -f /dev/null || fail "the editor under xvfb-run did not quit after Ctrl+Q"
+wait "$readme_pid" || status=$?
+readme_pid=""
+[ "$status" -eq 0 ] || fail "xvfb-run -a ended with status $status"
 echo "PASS"
