@@ -22,7 +22,7 @@ bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
-size_t skipBlanksAndTabs(const std::string& text, size_t i)
+size_t skipBlanksAndTabs(std::string_view text, size_t i)
 {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
         ++i;
@@ -31,7 +31,7 @@ size_t skipBlanksAndTabs(const std::string& text, size_t i)
 // Where the number that begins at position start ends: optional sign, digits
 // with an optional point (at least one digit), optional exponent. start when
 // no number begins there.
-size_t numberEnd(const std::string& text, size_t start)
+size_t numberEnd(std::string_view text, size_t start)
 {
     size_t i = start;
     const size_t n = text.size();
@@ -141,7 +141,7 @@ double Val(const std::string& text)
     return std::isfinite(value) ? value : 0.0;
 }
 
-bool IsNumber(const std::string& text)
+bool IsNumber(std::string_view text)
 {
     const size_t start = skipBlanksAndTabs(text, 0);
     const size_t end = numberEnd(text, start);

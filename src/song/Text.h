@@ -4,6 +4,7 @@
 // goes through these, so that files, clipboard and screen agree.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Text {
 
@@ -25,7 +26,7 @@ std::string FromInt(int64_t value);
 double Val(const std::string& text);
 // True when the text is one such number and nothing else, blanks and tabs at
 // either end aside: " -2.5 " and "1e3" are, "", "1x" and "32 bars" are not.
-bool IsNumber(const std::string& text);
+bool IsNumber(std::string_view text);
 
 // Rounding to a whole number: half away from zero; values beyond the 64-bit
 // range take its nearest end, NaN gives 0.

@@ -1,5 +1,6 @@
 #include "ClipboardText.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "SongFiles.h"
@@ -96,9 +97,25 @@ bool IsBeatLine(const std::string& line)
     // A NUL byte would be saved into the beat file, which then no longer reads as text.
     if (line.find('\0') != std::string::npos)
         return false;
-    std::vector<std::string> fields = StringUtils::SplitQuoted(line, ",", true);
-    fields.resize(8);
-    const std::string& type = fields[3];
+    // Measure, beat, levels and event type. Without a double quote among
+    // them, quoting cannot change them, and commas alone find them as the
+    // quote-aware split would; that spares a large paste a second full split.
+    const std::string_view text(line);
+    std::string_view fields[4];
+    std::vector<std::string> split;
+    size_t start = 0;
+    for (size_t n = 0; n < 4 && start <= text.size(); ++n) {
+        const std::string_view field = text.substr(start, text.find(',', start) - start);
+        if (field.find('"') != std::string_view::npos) {
+            split = StringUtils::SplitQuoted(line, ",", true);
+            split.resize(4);
+            std::copy(split.begin(), split.end(), fields);
+            break;
+        }
+        fields[n] = field;
+        start += field.size() + 1;
+    }
+    const std::string type(fields[3]);
     return Text::IsNumber(fields[0]) && Text::IsNumber(fields[1]) &&
            (type.empty() || Text::Equal(type, "Slice") || Text::Equal(type, "Bash") || Text::Equal(type, "Throw"));
 }

@@ -197,6 +197,7 @@ TEST(ClipboardPaste, OnlyLinesShapedLikeBeatLinesArePasted)
         "1,1,1,bash,3,0,,",                     // event types in any letter case
         "1,1,1,THROW,14,0,,",
         "\"1\",\"2\",1,\"Slice\",3,90,,",         // quoted fields
+        "1,1,\"12,34\",Throw,14,0,,",
         "1,1,1,Bash,3,0,\"a,b\",\"say \"\"hi\"\", ok\"",
         "1,1,1,Bash,3,0,,,extra,fields",
     };
@@ -219,6 +220,7 @@ TEST(ClipboardPaste, OnlyLinesShapedLikeBeatLinesArePasted)
         "1,1e,1,Bash,1,0,,",
         "1,1,1,Kick,3,0,,",
         "1,1,1, Bash,3,0,,",
+        "1,\"1,5\",1,Bash,1,0,,",
         "1,1,1,<Comment Only>,0,0,,",
         std::string("1,1,12\0,Bash,1,0,,", 17),
     };
