@@ -142,32 +142,33 @@ bool ParsePlainLine(std::string_view line, PlainFields& out)
     return true;
 }
 
-// A text field that is written as it is: no comma, quote or line break, and
-// no blank or tab at either end (which JoinQuoted would wrap in quotes).
+// A text field that is written as it is: no comma, quote, line break or NUL
+// byte, and no blank or tab at either end (which JoinQuoted would wrap in quotes).
 bool PlainText(const std::string& field)
 {
     if (!field.empty() && (field.front() == ' ' || field.front() == '\t' || field.back() == ' ' ||
                            field.back() == '\t'))
         return false;
     for (const char c : field)
-        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+        if (c == ',' || c == '"' || c == '\r' || c == '\n' || c == '\0')
             return false;
     return true;
 }
 
 // The field with each line break (CR LF, CR or LF) replaced by one blank: a
 // line break written inside a field would end the line there, and the reload
-// would make a new line of the rest.
+// would make a new line of the rest. A NUL byte becomes a blank too, since
+// the readers refuse a file that holds one.
 std::string OnOneLine(const std::string& field)
 {
-    if (field.find_first_of("\r\n") == std::string::npos)
+    if (field.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos)
         return field;
     std::string out;
     out.reserve(field.size());
     for (size_t i = 0; i < field.size(); ++i) {
         if (field[i] == '\r' && i + 1 < field.size() && field[i + 1] == '\n')
             ++i;
-        out += field[i] == '\r' || field[i] == '\n' ? ' ' : field[i];
+        out += field[i] == '\r' || field[i] == '\n' || field[i] == '\0' ? ' ' : field[i];
     }
     return out;
 }

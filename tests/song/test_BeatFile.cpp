@@ -151,6 +151,21 @@ TEST(BeatFile, FreeTextComesBackFromASaveWithoutNewLinesOrLostBlanks)
     EXPECT_EQ(BeatFileText(reread), text);
 }
 
+TEST_F(BeatFileTest, ANulByteInAFieldIsSavedAsABlankSoThatTheFileOpensAgain)
+{
+    // Pasted text can carry a NUL byte into a field, and the readers refuse a
+    // file that holds one: written as it is, the song could not be opened again.
+    const fs::path file = dir / "song-beatdata.csv";
+    SongLines lines = ParseBeatText(Header + "1,1,1,Bash,3,0,,\n");
+    lines.at(0).Items[0].Details = std::string("a\0b", 3);
+    lines.at(0).Items[0].Comment = std::string("c\0", 2);
+    WriteBeatFile(file, lines);
+
+    SongLines reread = ReadBeatFile(file);
+    ASSERT_EQ(Describe(reread), "0: 3/1/Bash/c ;");
+    EXPECT_EQ(reread.at(0).Items[0].Details, "a b");
+}
+
 TEST_F(BeatFileTest, ALongSongIsWrittenWhole)
 {
     // Far more text than the first guess of its size.
