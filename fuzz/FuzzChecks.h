@@ -14,6 +14,7 @@
 
 #include "BeatFile.h"
 #include "BeatLine.h"
+#include "GeneralBeatLine.h"
 #include "Text.h"
 
 namespace FuzzChecks {
@@ -75,11 +76,21 @@ inline bool SameLine(const BeatLine& a, const BeatLine& b)
            a.Details == b.Details && a.Comment == b.Comment;
 }
 
-// The model as a save leaves it: every list cleaned up, empty lists gone.
-inline SongLines AsSaved(SongLines lines)
+// The line as the file holds it: line breaks and NUL bytes in its text as blanks.
+inline BeatLine AsWritten(BeatLine line)
+{
+    for (std::string* text : {&line.Levels, &line.EventType, &line.Details, &line.Comment})
+        *text = GeneralBeatLine::Writable(*text);
+    return line;
+}
+
+// The model as a save writes it: every list cleaned up, empty lists gone.
+inline SongLines AsWritten(SongLines lines)
 {
     for (auto it = lines.begin(); it != lines.end();) {
         it->second.Cleanup();
+        for (BeatLine& line : it->second.Items)
+            line = AsWritten(line);
         it = it->second.Items.empty() ? lines.erase(it) : std::next(it);
     }
     return lines;
@@ -143,7 +154,7 @@ inline void CheckKeysFollowBeats(const SongLines& lines)
 // same bytes.
 inline void CheckSaveAndReload(SongLines& model)
 {
-    const SongLines expected = AsSaved(model);
+    const SongLines expected = AsWritten(model);
     const std::string text = BeatFileText(model);
     size_t count = 0;
     for (const auto& entry : expected)
@@ -180,12 +191,11 @@ inline void CheckLineSurvivesSave(const BeatLine& line)
     Check(back.Measure == line.Measure && back.Position == line.Position && back.Rotation == line.Rotation,
           "a saved line keeps its numbers", detail + "\n  read " + Shown(back));
     Check(back.Save() == line.Save(), "a reloaded line saves as it was saved", detail + "\n  read " + Shown(back));
-    const std::pair<const std::string*, const std::string*> texts[] = {
-        {&line.Levels, &back.Levels}, {&line.EventType, &back.EventType},
-        {&line.Details, &back.Details}, {&line.Comment, &back.Comment}};
-    for (const auto& [was, now] : texts)
-        Check(HasLineBreak(*was) || *was == *now, "text without a line break survives a save byte for byte",
-              detail + "\n  read " + Shown(back));
+    const BeatLine written = AsWritten(line);
+    Check(back.Levels == written.Levels && back.EventType == written.EventType && back.Details == written.Details &&
+              back.Comment == written.Comment,
+          "text survives a save byte for byte, but for line breaks and NUL bytes, which become blanks",
+          detail + "\n  read " + Shown(back));
 }
 
 // A file in memory under a path that the song-file readers open like any other.

@@ -56,13 +56,14 @@ void CheckCopyPastesBack(SongLines& song)
     FuzzChecks::Check(!plan.nothingToPaste, "text made by Copy always pastes", FuzzChecks::Shown(text));
     SongLines pasted;
     ClipboardText::ApplyPaste(plan, pasted);
-    pasted = FuzzChecks::AsSaved(pasted);
+    pasted = FuzzChecks::AsWritten(pasted);
 
     const int64_t offset = target - rows.front().key;
     SongLines expected;
     for (const CopyRow& row : rows)
         if (!row.lineArray->Items.empty())
-            expected.try_emplace(row.key + offset, row.key + offset).first->second.Items = row.lineArray->Items;
+            for (const BeatLine& line : row.lineArray->Items)
+                expected.try_emplace(row.key + offset, row.key + offset).first->second.Append(FuzzChecks::AsWritten(line));
     // The pasted lines stand at new beats; the rest of each line is as copied.
     for (auto& [key, lineArray] : pasted) {
         const auto source = expected.find(key);

@@ -46,11 +46,24 @@ inline BeatLine Load(const std::string& text)
     return line;
 }
 
+// A text field as one line of the file can hold it: each line break (CR LF,
+// CR or LF) and each NUL byte becomes one blank.
+inline std::string Writable(const std::string& field)
+{
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\r' && i + 1 < field.size() && field[i + 1] == '\n')
+            ++i;
+        out += field[i] == '\r' || field[i] == '\n' || field[i] == '\0' ? ' ' : field[i];
+    }
+    return out;
+}
+
 inline std::string Save(const BeatLine& line)
 {
-    return StringUtils::JoinQuoted({Text::FromInt(line.Measure), Text::FromDouble(line.BeatInMeasure), line.Levels,
-                                    line.EventType, Text::FromInt(line.Position), Text::FromInt(line.Rotation),
-                                    line.Details, line.Comment},
+    return StringUtils::JoinQuoted({Text::FromInt(line.Measure), Text::FromDouble(line.BeatInMeasure),
+                                    Writable(line.Levels), Writable(line.EventType), Text::FromInt(line.Position),
+                                    Text::FromInt(line.Rotation), Writable(line.Details), Writable(line.Comment)},
                                    ",");
 }
 
