@@ -260,6 +260,14 @@ void Play(CueSound cue, bool, double hearAtSeconds)
     shared.mixer->Start(voice, shared.clock->StartFrame(hearAtSeconds, shared.mixer->Rendered()));
 }
 
+void CancelPending()
+{
+    Shared& shared = TheShared();
+    std::lock_guard guard(shared.lock);
+    if (shared.mixer)
+        shared.mixer->CancelPending();
+}
+
 Status CurrentStatus()
 {
     Shared& shared = TheShared();

@@ -26,6 +26,10 @@ void Hold(QObject* window);
 // stopFirst needs nothing more: every sound restarts on a new cue.
 void Play(CueSound cue, bool stopFirst, double hearAtSeconds);
 
+// Forgets the cues started for a later moment that has not come yet; a
+// sound already playing plays on.
+void CancelPending();
+
 struct Status {
     bool open = false;        // a device stream is running
     int rate = 0;             // frames a second

@@ -70,6 +70,12 @@ void CueMixer::Mix(int16_t* out, int frames)
     mRendered = end;
 }
 
+void CueMixer::CancelPending()
+{
+    for (Voice& v : mVoices)
+        v.starts.clear();
+}
+
 bool CueMixer::Busy() const
 {
     return std::any_of(mVoices.begin(), mVoices.end(), [](const Voice& v) { return v.pos >= 0 || !v.starts.empty(); });

@@ -22,6 +22,11 @@ public:
     // ahead wait their turn; the voice plays on until then.
     void Start(int voice, int64_t frame);
 
+    // Drops every start not yet reached: what plays goes on, nothing new
+    // begins. For cues handed over ahead of time that must not sound after
+    // all (playback paused or moved).
+    void CancelPending();
+
     // Renders the next `frames` frames into out (frames * channels samples).
     void Mix(int16_t* out, int frames);
 

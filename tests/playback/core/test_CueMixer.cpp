@@ -72,6 +72,22 @@ TEST(CueMixer, StartsAtItsFrameInsideOrAfterThePeriod)
     ExpectFrames(MixLeft(mixer, 2), {0.25, 0});
 }
 
+TEST(CueMixer, CancellingDropsWhatWaitsAndLetsWhatPlaysEnd)
+{
+    CueMixer mixer(2, 2);
+    mixer.SetClip(0, {0.1f, 0.2f, 0.3f});
+    mixer.SetClip(1, {0.5f, 0.5f});
+    mixer.Start(0, 0);
+    mixer.Start(1, 4);
+    mixer.Start(0, 6);
+    ExpectFrames(MixLeft(mixer, 2), {0.1, 0.2});
+    mixer.CancelPending();
+    ExpectFrames(MixLeft(mixer, 8), {0.3, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_FALSE(mixer.Busy());
+    mixer.Start(1, mixer.Rendered() + 1);  // cues after the cancelling sound again
+    ExpectFrames(MixLeft(mixer, 3), {0, 0.5, 0.5});
+}
+
 TEST(CueMixer, GainAndClipping)
 {
     CueMixer mixer(3, 1);
