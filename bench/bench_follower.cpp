@@ -46,6 +46,39 @@ void BM_TickWithoutRowChange(benchmark::State& state)
 }
 BENCHMARK(BM_TickWithoutRowChange);
 
+// A playing tick as the window runs it: the smoother on a moving reading, the
+// row search, and the cue scheduler looking ahead, which hands a row over
+// every 25 ticks (half-beat rows at 120 bpm, 10 ms ticks).
+void BM_PlayingTickWithCueScheduling(benchmark::State& state)
+{
+    const std::vector<int64_t> keys = songRows();
+    const TempoBPM tempo(120.0, 0.0);
+    const auto keyAt = [&keys](int64_t row) { return keys[static_cast<size_t>(row)]; };
+    const int64_t rowCount = static_cast<int64_t>(keys.size());
+    PositionSmoother smoother;
+    CueScheduler cues;
+    int64_t line = 2000;
+    double clock = 1000.0;
+    double raw = 500.0;
+    int handed = 0;
+    for (auto _ : state) {
+        clock += 0.010;
+        raw += 0.010;
+        if (raw > 1100.0) {  // near the end of the rows: seek back
+            raw = 500.0;
+        }
+        const PlayPosition pos = smoother.Update(raw, true, clock);
+        if (cues.Follow(pos, tempo, clock))
+            benchmark::DoNotOptimize(handed);
+        Follower::Step(line, rowCount, keyAt, &tempo, pos.seconds);
+        if (pos.trusted)
+            cues.Schedule(line, rowCount, keyAt, tempo, pos.seconds, clock, [&](int64_t, double) { ++handed; });
+        benchmark::DoNotOptimize(line);
+    }
+    state.counters["handed"] = handed;
+}
+BENCHMARK(BM_PlayingTickWithCueScheduling);
+
 void BM_TickWithRowChange(benchmark::State& state)
 {
     const std::vector<int64_t> keys = songRows();

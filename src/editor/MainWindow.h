@@ -82,6 +82,8 @@ public:
     // Plays a cue sound; tests put a recorder here. Empty: the shared cue
     // output. hearAtSeconds is on CueClockSeconds(); 0 or a past time means now.
     std::function<void(CueSound cue, bool stopFirst, double hearAtSeconds)> CuePlayer;
+    // Called instead of the cue output's cancelling while CuePlayer is set.
+    std::function<void()> CueCanceller;
 
     // Event handlers.
     bool TimelineLst_CellTextPaint(QPainter& g, int row, int column, int x, int y);
@@ -160,6 +162,8 @@ private:
     // hearAtSeconds: when the cue must be heard, on CueClockSeconds(); 0 or a
     // time already past plays it as soon as possible.
     void PlayCue(CueSound cue, bool stopFirst, double hearAtSeconds = 0);
+    // Cues handed over for a moment still to come are not to sound after all.
+    void CancelScheduledCues();
 
     // The song model.
     SongLines lines;
@@ -202,4 +206,5 @@ private:
     Canvas* mIntensityGraph = nullptr;
 
     PositionSmoother mSmoother;
+    CueScheduler mCueScheduler;
 };

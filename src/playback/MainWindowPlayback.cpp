@@ -25,24 +25,50 @@ void MainWindow::PlayCue(CueSound cue, bool stopFirst, double hearAtSeconds)
     CueOutput::Play(cue, stopFirst, hearAtSeconds);
 }
 
+void MainWindow::CancelScheduledCues()
+{
+    if (CuePlayer) {
+        if (CueCanceller)
+            CueCanceller();
+        return;
+    }
+    CueOutput::CancelPending();
+}
+
 void MainWindow::PlayerPosTimer_Action()
 {
     CustomClipListbox* list = mTimelineLst;
     const int64_t rowCount = list->ListCount();
     if (Follower::Clamp(playerPosLine, rowCount))
         return;
-    const double position =
-        mSmoother.Update(mMoviePlayer1->Position(), mMoviePlayer1->IsPlaying(), CueClockSeconds()).seconds;
+    const double clock = CueClockSeconds();
+    const PlayPosition pos = mSmoother.Update(mMoviePlayer1->Position(), mMoviePlayer1->IsPlaying(), clock);
+    if (mTempo && mCueScheduler.Follow(pos, *mTempo, clock))
+        CancelScheduledCues();
     const TimelineModel& model = list->Model();
     auto keyAt = [&model](int64_t row) { return model.Row(static_cast<int>(row)).key; };
-    if (!Follower::Step(playerPosLine, rowCount, keyAt, mTempo.get(), position))
-        return;
-    const TimelineRow& row = model.Row(static_cast<int>(playerPosLine));
-    const Announcement a = Follower::Announce(row.key, row.targets, difficultyLevels,
-                                              mTargetSoundsChk->isChecked(), mMetronomeChk->isChecked());
-    mPlayerPosTxt->setText(QString::fromStdString(a.label));
-    PlayCue(a.target, true);
-    PlayCue(a.metronome, false);
+    const bool targetSounds = mTargetSoundsChk->isChecked();
+    const bool metronome = mMetronomeChk->isChecked();
+    if (Follower::Step(playerPosLine, rowCount, keyAt, mTempo.get(), pos.seconds)) {
+        // While the song plays its rows are sounded ahead of time, below, so
+        // that they are heard with the song's beat; the label changes as the
+        // row is entered. A move while paused sounds the row at once.
+        const TimelineRow& row = model.Row(static_cast<int>(playerPosLine));
+        const Announcement a = Follower::Announce(row.key, row.targets, difficultyLevels,
+                                                  targetSounds && !pos.playing, metronome && !pos.playing);
+        mPlayerPosTxt->setText(QString::fromStdString(a.label));
+        PlayCue(a.target, true);
+        PlayCue(a.metronome, false);
+    }
+    if (pos.trusted && mTempo)
+        mCueScheduler.Schedule(playerPosLine, rowCount, keyAt, *mTempo, pos.seconds, clock,
+                               [&](int64_t r, double hearAt) {
+                                   const TimelineRow& row = model.Row(static_cast<int>(r));
+                                   if (targetSounds)
+                                       PlayCue(Follower::TargetSound(row.targets, difficultyLevels), true, hearAt);
+                                   if (metronome)
+                                       PlayCue(Follower::MetronomeSound(row.key), false, hearAt);
+                               });
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // written by the test plays (headless playback runs on the real clock) while
 // the label walks the rows and the cue sounds are recorded.
 #include <QApplication>
+#include <cmath>
+#include <map>
 #include <QCheckBox>
 #include <QHelpEvent>
 #include <QToolTip>
@@ -10,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "CueClock.h"
 #include "CustomClipListbox.h"
 #include "MainWindow.h"
 #include "PlayerStrip.h"
@@ -19,10 +22,14 @@
 namespace {
 const QByteArray kHeader = "Measure,Beat,Levels,Event Type,Position,Rotation,Details,Comment\n";
 
+// A cue as the window hands it over, with the row it is for: the player's
+// position when it was handed over plus the time until it is to be heard.
 struct Cue {
-    QString label;
     CueSound sound;
     bool stopFirst;
+    double handedAt, hearAt;
+    double rowSeconds;  // where in the song it belongs, estimated as above
+    bool cancelled = false;
 };
 }  // namespace
 
@@ -56,9 +63,28 @@ private slots:
         QTest::mouseClick(w->DifficultyBtn(0), Qt::LeftButton);  // level 1 only
         w->TargetSoundsChk()->setChecked(true);
         w->MetronomeChk()->setChecked(true);
+        // The first cue handed over ahead of time for 2-1 (2.0 s) pauses
+        // playback, which must cancel it; playback goes on 0.2 s later and
+        // must hand it over again.
         std::vector<Cue> cues;
-        w->CuePlayer = [&cues, w](CueSound sound, bool stopFirst, double) {
-            cues.push_back({w->PlayerPosTxt()->text(), sound, stopFirst});
+        bool pausedOnce = false;
+        w->CuePlayer = [&](CueSound sound, bool stopFirst, double hearAt) {
+            const double now = CueClockSeconds();
+            const double position = w->MoviePlayer1()->Position();
+            cues.push_back({sound, stopFirst, now, hearAt, position + (hearAt - now)});
+            if (!pausedOnce && hearAt > now + 0.005 && std::abs(cues.back().rowSeconds - 2.0) < 0.06) {
+                pausedOnce = true;
+                w->MoviePlayer1()->Pause();
+                QTimer::singleShot(200, w, [w] { w->MoviePlayer1()->Play(); });
+            }
+        };
+        int cancels = 0;
+        w->CueCanceller = [&] {
+            ++cancels;
+            const double now = CueClockSeconds();
+            for (Cue& c : cues)
+                if (c.hearAt > now)
+                    c.cancelled = true;
         };
         QStringList labels;
         connect(w->PlayerPosTimer(), &QTimer::timeout, this, [&labels, w] {
@@ -66,6 +92,8 @@ private slots:
                 labels << w->PlayerPosTxt()->text();
         });
         QTRY_COMPARE(w->PlayerPosLine(), int64_t(0));
+        QTest::qWait(50);
+        cues.clear();  // what the paused window sounded on reaching row 0
         w->MoviePlayer1()->Play();
         QTRY_VERIFY_WITH_TIMEOUT(w->MoviePlayer1()->Position() > 3.4, 8000);
         w->MoviePlayer1()->Pause();
@@ -74,17 +102,30 @@ private slots:
         QVERIFY2(labels.size() >= 7, qPrintable(labels.join(' ')));
         QCOMPARE(labels.mid(0, 7), QStringList({"1-1", "1-2", "1-3", "1-4", "2-1", "2-2", "2-3"}));
 
-        // Sounds, per whole beat: the metronome on every whole-beat row, Tick
-        // on a measure's first beat; Bash / Slash where the level-1 lines are.
-        auto soundsAt = [&cues](const QString& label) {
-            std::vector<CueSound> s;
-            for (const Cue& c : cues)
-                if (c.label == label)
-                    s.push_back(c.sound);
-            return s;
-        };
+        QVERIFY(pausedOnce);
+        QVERIFY(cancels >= 1);
+
+        // Sounds, per row, once each: the metronome on every whole-beat row,
+        // Tick on a measure's first beat (1-1 too: playback starts on it);
+        // Bash / Slash where the level-1 lines are. Each is to be heard when
+        // the song gets to its row, on the same clock as the cue output's.
+        std::map<QString, std::vector<CueSound>> heard;
+        for (const Cue& c : cues) {
+            if (c.cancelled)
+                continue;
+            const double beat = std::round(c.rowSeconds * 2.0 * 2.0) / 2.0;  // 120 BPM, half-beat rows
+            QVERIFY2(std::abs(c.rowSeconds - beat / 2.0) < 0.03, qPrintable(QString::number(c.rowSeconds)));
+            if (c.hearAt < c.handedAt)  // only the first row, found already playing
+                QCOMPARE(beat, 0.0);
+            const int whole = static_cast<int>(beat);
+            const QString label = QString("%1-%2").arg(whole / 4 + 1).arg(whole % 4 + 1) + (beat != whole ? "+" : "");
+            heard[label].push_back(c.sound);
+        }
+        auto soundsAt = [&heard](const QString& label) { return heard[label]; };
+        QCOMPARE(soundsAt("1-1"), (std::vector<CueSound>{CueSound::Tick}));
         QCOMPARE(soundsAt("1-2"), (std::vector<CueSound>{CueSound::Bash, CueSound::Tock}));
-        QCOMPARE(soundsAt("1-3"), (std::vector<CueSound>{CueSound::Tock, CueSound::Slash}));
+        QCOMPARE(soundsAt("1-3"), (std::vector<CueSound>{CueSound::Tock}));
+        QCOMPARE(soundsAt("1-3+"), (std::vector<CueSound>{CueSound::Slash}));
         QCOMPARE(soundsAt("1-4"), (std::vector<CueSound>{CueSound::Tock}));  // a Throw has no sound
         QCOMPARE(soundsAt("2-1"), (std::vector<CueSound>{CueSound::Tick}));
         QCOMPARE(soundsAt("2-2"), (std::vector<CueSound>{CueSound::Tock}));  // the Bash is for level 4
