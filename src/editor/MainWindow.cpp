@@ -157,10 +157,22 @@ void MainWindow::CreateControls()
     // While the comment field has the focus, the Edit commands act on its text
     // as in any text field; the timeline's commands stay with the other controls.
     QLineEdit* field = mCommentFld;
-    CommandDispatch::RegisterControl(field, QStringLiteral("EditCut"), [field] { field->cut(); return true; });
+    // QLineEdit's own cut, paste and delete ignore read-only; the keys do not.
+    CommandDispatch::RegisterControl(field, QStringLiteral("EditCut"), [field] {
+        field->isReadOnly() ? field->copy() : field->cut();
+        return true;
+    });
     CommandDispatch::RegisterControl(field, QStringLiteral("EditCopy"), [field] { field->copy(); return true; });
-    CommandDispatch::RegisterControl(field, QStringLiteral("EditPaste"), [field] { field->paste(); return true; });
-    CommandDispatch::RegisterControl(field, QStringLiteral("EditClear"), [field] { field->del(); return true; });
+    CommandDispatch::RegisterControl(field, QStringLiteral("EditPaste"), [field] {
+        if (!field->isReadOnly())
+            field->paste();
+        return true;
+    });
+    CommandDispatch::RegisterControl(field, QStringLiteral("EditClear"), [field] {
+        if (!field->isReadOnly())
+            field->del();
+        return true;
+    });
 
     // 24-28 the level toggles.
     mLabel1 = new QLabel(QStringLiteral("Levels:"), w);

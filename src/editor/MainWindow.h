@@ -79,6 +79,9 @@ public:
     int64_t PlayerPosLine() const { return playerPosLine; }
     bool TimelineBuilt() const { return mTimelineBuilt; }
 
+    // The comment field's grey hint while the selected row holds no target.
+    static QString CommentNeedsTargetHint();
+
     // Plays a cue sound; tests put a recorder here. Empty: the shared cue
     // output. hearAtSeconds is on CueClockSeconds(); 0 or a past time means now.
     std::function<void(CueSound cue, bool stopFirst, double hearAtSeconds)> CuePlayer;

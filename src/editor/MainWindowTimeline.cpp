@@ -115,10 +115,13 @@ void MainWindow::SelectLinesForEditing(LineArray* la)
     for (TargetButton* cell : mTargetBtn)
         cell->SetTargetType(QString());
     std::string comment;
+    bool holdsTarget = false;
     if (la) {
         for (const BeatLine& line : la->Items) {
             if (!line.Comment.empty())
                 comment = line.Comment;
+            if (!line.Levels.empty())
+                holdsTarget = true;
             if (MatchesDiffSelection(line.Levels) && line.Position >= 1 && line.Position <= 15) {
                 TargetButton* cell = mTargetBtn[static_cast<size_t>(line.Position - 1)];
                 if (StringUtils::StartsWith(line.EventType, "S")) {
@@ -134,6 +137,10 @@ void MainWindow::SelectLinesForEditing(LineArray* la)
         }
     }
     mCommentFld->setText(QString::fromStdString(comment));
+    // The beat file keeps a comment only on a line that has levels: on a row
+    // without one, typed text would silently vanish at the next save.
+    mCommentFld->setReadOnly(!holdsTarget);
+    mCommentFld->setPlaceholderText(holdsTarget ? QString() : CommentNeedsTargetHint());
     for (TargetButton* cell : mTargetBtn)
         cell->update();
     mInternalChange = false;
@@ -167,9 +174,14 @@ void MainWindow::TargetBtn_Changed(TargetButton* cell)
     mIntensityGraph->update();
 }
 
+QString MainWindow::CommentNeedsTargetHint()
+{
+    return QStringLiteral("A comment needs a target on its row");
+}
+
 void MainWindow::CommentFld_TextChange()
 {
-    if (mInternalChange)
+    if (mInternalChange || mCommentFld->isReadOnly())
         return;
     // The field keeps pasted line breaks, but a comment lives on one line of
     // the beat file: the field shows, and the row keeps, the text on one line.
@@ -189,24 +201,12 @@ void MainWindow::CommentFld_TextChange()
 
 void MainWindow::UpdateComment(const std::string& comment)
 {
-    if (!selectedLines) {
-        // What the author types belongs to the selected row: give it a list,
-        // as a target press would, rather than dropping the text.
-        const int row = mTimelineLst->ListIndex();
-        if (row < 0)
-            return;
-        selectedLines = GiveRowLines(row);
-        mTimelineLst->InvalidateCell(row, 2);
-    }
+    // The field is read-only unless the row holds a line with levels.
+    if (!selectedLines)
+        return;
     std::vector<BeatLine>& items = selectedLines->Items;
     for (size_t n = 0; n < items.size(); ++n)
         items[n].Comment = n == 0 ? comment : std::string();
-    if (items.empty()) {
-        BeatLine commentOnly;
-        commentOnly.EventType = "<Comment Only>";
-        commentOnly.Comment = comment;
-        items.insert(items.begin(), commentOnly);
-    }
     modified = true;
 }
 

@@ -252,12 +252,71 @@ private slots:
         QVERIFY(la.Items[2].Comment.empty());
         QVERIFY(w->Modified());
 
-        // On a row without lines the typed text is kept, not dropped.
-        w->TimelineLst()->SetListIndex(static_cast<int>(w->RowForBeat100(200)));
-        w->CommentFld()->setText("bridge");
-        QVERIFY(w->Lines().count(200));
-        QCOMPARE(w->Lines().at(200).Items[0].EventType, std::string("<Comment Only>"));
-        QCOMPARE(w->Lines().at(200).Items[0].Comment, std::string("bridge"));
+        closeWithoutPrompt(w);
+    }
+
+    // The beat file keeps no comment without a target, so the field takes
+    // text only on a row that holds a line with levels.
+    void aCommentNeedsATargetOnItsRow()
+    {
+        MainWindow* w = openSong(kHeader + "1,2,1234,Bash,6,0,,kept\n1,3,,<Comment Only>,0,0,,from file\n");
+        QVERIFY(w);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        CustomClipListbox* list = w->TimelineLst();
+        QLineEdit* field = w->CommentFld();
+        const QString hint = MainWindow::CommentNeedsTargetHint();
+        QVERIFY(hint.contains("target"));
+        auto typeInto = [&](const QString& text) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, text);
+        };
+
+        struct Row {
+            int64_t key;
+            bool takesText;
+            QString shown;
+        };
+        // No lines, a comment-only line read from the file (shown as today), a target.
+        for (const Row& row : {Row{300, false, ""}, Row{200, false, "from file"}, Row{100, true, "kept"}}) {
+            list->SetListIndex(static_cast<int>(w->RowForBeat100(row.key)));
+            QCOMPARE(field->isReadOnly(), !row.takesText);
+            QCOMPARE(field->placeholderText(), row.takesText ? QString() : hint);
+            QCOMPARE(field->text(), row.shown);
+        }
+        QVERIFY(!w->Modified());
+
+        // The Edit menu changes no read-only comment either; Cut still copies.
+        list->SetListIndex(static_cast<int>(w->RowForBeat100(200)));
+        field->setFocus();
+        field->selectAll();
+        QVERIFY(CommandDispatch::Dispatch("EditClear", w));
+        QVERIFY(CommandDispatch::Dispatch("EditCut", w));
+        QCOMPARE(field->text(), QString("from file"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("from file"));
+        QCOMPARE(w->Lines().at(200).Items[0].Comment, std::string("from file"));
+
+        // Typed or pasted text does not reach a row without a target.
+        list->SetListIndex(static_cast<int>(w->RowForBeat100(300)));
+        typeInto("lonely comment");
+        QGuiApplication::clipboard()->setText("pasted");
+        QVERIFY(CommandDispatch::Dispatch("EditPaste", w));
+        QVERIFY(field->text().isEmpty());
+        QVERIFY(!w->Lines().count(300));
+        QVERIFY(!w->Modified());
+
+        // A target placed on the row opens the field; deleting it closes it.
+        QTest::mouseClick(w->TargetBtn(0), Qt::LeftButton, {}, QPoint(30, 30));
+        QVERIFY(!field->isReadOnly());
+        QVERIFY(field->placeholderText().isEmpty());
+        typeInto("now kept");
+        QCOMPARE(w->Lines().at(300).Items[0].Comment, std::string("now kept"));
+        QVERIFY(w->TimelineLst_KeyDown(QString(QChar(127))));
+        QVERIFY(w->Lines().at(300).Items[0].Levels.empty());
+        QVERIFY(field->isReadOnly());
+        QCOMPARE(field->placeholderText(), hint);
         closeWithoutPrompt(w);
     }
 
