@@ -1,9 +1,12 @@
 #pragma once
-// The beat-line rules composed the general way (quote-aware split and join,
-// the one number rule), as a reference for BeatLine's direct reading and
-// writing of plain lines. Shared by the unit tests and the fuzz targets.
+// The beat-line rules composed the general way (the quote-aware split, the
+// one number rule), as a reference for BeatLine's direct reading and writing
+// of plain lines. The writing side is spelled out here rather than borrowed
+// from the writer, so that a fault in the writer cannot hide in the
+// reference. Shared by the unit tests and the fuzz targets.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -59,12 +62,54 @@ inline std::string Writable(const std::string& field)
     return out;
 }
 
+// A field with a quote or a comma, or with a blank or tab at either end, goes
+// in quotes, its quotes doubled.
+inline std::string QuotedField(const std::string& field)
+{
+    const bool blankAtAnEnd = !field.empty() && (field.front() == ' ' || field.front() == '\t' ||
+                                                 field.back() == ' ' || field.back() == '\t');
+    if (field.find_first_of("\",") == std::string::npos && !blankAtAnEnd)
+        return field;
+    std::string quoted = "\"";
+    for (char c : field)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+// The beat by the number rule, unless the text read back would file the line
+// under another key: then with the fewest further digits that read back to
+// exactly the same value.
+inline std::string BeatText(int64_t measure, double beat)
+{
+    const std::string text = Text::FromDouble(beat);
+    if (!std::isfinite(beat))
+        return text;
+    BeatLine as;
+    as.Measure = measure;
+    as.BeatInMeasure = beat;
+    const int64_t key = as.BeatHundredth();
+    as.BeatInMeasure = Text::Val(text);
+    if (as.BeatInMeasure == beat || as.BeatHundredth() == key)
+        return text;
+    char longer[40];
+    for (int digits = 11; digits <= 17; ++digits) {
+        std::snprintf(longer, sizeof longer, "%.*g", digits, beat);
+        if (Text::Val(longer) == beat)
+            break;
+    }
+    return longer;
+}
+
 inline std::string Save(const BeatLine& line)
 {
-    return StringUtils::JoinQuoted({Text::FromInt(line.Measure), Text::FromDouble(line.BeatInMeasure),
-                                    Writable(line.Levels), Writable(line.EventType), Text::FromInt(line.Position),
-                                    Text::FromInt(line.Rotation), Writable(line.Details), Writable(line.Comment)},
-                                   ",");
+    const std::string fields[] = {Text::FromInt(line.Measure),      BeatText(line.Measure, line.BeatInMeasure),
+                                  Writable(line.Levels),            Writable(line.EventType),
+                                  Text::FromInt(line.Position),     Text::FromInt(line.Rotation),
+                                  Writable(line.Details),           Writable(line.Comment)};
+    std::string text = QuotedField(fields[0]);
+    for (size_t i = 1; i < std::size(fields); ++i)
+        text += "," + QuotedField(fields[i]);
+    return text;
 }
 
 }  // namespace GeneralBeatLine

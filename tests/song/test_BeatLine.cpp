@@ -9,72 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "GeneralBeatLine.h"
 #include "StringUtils.h"
 #include "Text.h"
-
-namespace {
-
-// The line rules composed the general way, as a reference for the direct
-// reading and writing of plain lines.
-int64_t Truncated(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    if (x <= -9223372036854775808.0)
-        return std::numeric_limits<int64_t>::min();
-    if (x >= 9223372036854775808.0)
-        return std::numeric_limits<int64_t>::max();
-    return static_cast<int64_t>(x);
-}
-
-BeatLine GeneralLoad(const std::string& text)
-{
-    BeatLine line;
-    if (StringUtils::StartsWith(text, "//")) {
-        line.EventType = "<Comment Only>";
-        line.Comment = Text::Trim(text.substr(2));
-        return line;
-    }
-    std::vector<std::string> f = StringUtils::SplitQuoted(text, ",", true);
-    f.resize(8);
-    line.Measure = Truncated(Text::Val(f[0]));
-    line.BeatInMeasure = Text::Val(f[1]);
-    line.Levels = f[2];
-    line.EventType = f[3];
-    line.Position = Truncated(Text::Val(f[4]));
-    line.Rotation = Truncated(Text::Val(f[5]));
-    line.Details = f[6];
-    line.Comment = f[7];
-    return line;
-}
-
-// A field with a quote or a comma, or with a blank or tab at either end, goes
-// in quotes, its quotes doubled; written out here rather than borrowed from the
-// writer, so that a fault in the writer's quoting cannot hide in the reference.
-std::string QuotedField(const std::string& field)
-{
-    const bool blankAtAnEnd = !field.empty() && (field.front() == ' ' || field.front() == '\t' ||
-                                                 field.back() == ' ' || field.back() == '\t');
-    if (field.find_first_of("\",") == std::string::npos && !blankAtAnEnd)
-        return field;
-    std::string quoted = "\"";
-    for (char c : field)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
-std::string GeneralSave(const BeatLine& line)
-{
-    const std::string fields[] = {Text::FromInt(line.Measure), Text::FromDouble(line.BeatInMeasure), line.Levels,
-                                  line.EventType, Text::FromInt(line.Position), Text::FromInt(line.Rotation),
-                                  line.Details, line.Comment};
-    std::string text = QuotedField(fields[0]);
-    for (size_t i = 1; i < std::size(fields); ++i)
-        text += "," + QuotedField(fields[i]);
-    return text;
-}
-
-}  // namespace
 
 TEST(BeatLine, NewLineIsMeasureZeroBeatZero)
 {
@@ -197,7 +134,7 @@ TEST(BeatLine, EveryBeatReadsBackToItsKeyAndTenDigitsStayWhereTheyDo)
         BeatLine tenDigits = line;
         tenDigits.BeatInMeasure = Text::Val(Text::FromDouble(line.BeatInMeasure));
         if (tenDigits.BeatHundredth() == line.BeatHundredth())
-            ASSERT_EQ(saved, GeneralSave(line));
+            ASSERT_EQ(saved, GeneralBeatLine::Save(line));
         else
             ASSERT_EQ(read.BeatInMeasure, line.BeatInMeasure) << saved;
     }
@@ -446,7 +383,7 @@ TEST(BeatLine, LoadOfPlainLinesAgreesWithTheGeneralRules)
         SCOPED_TRACE(text);
         BeatLine got;
         got.Load(text);
-        const BeatLine expected = GeneralLoad(text);
+        const BeatLine expected = GeneralBeatLine::Load(text);
         EXPECT_EQ(got.Measure, expected.Measure);
         EXPECT_EQ(got.BeatInMeasure, expected.BeatInMeasure);
         EXPECT_EQ(std::signbit(got.BeatInMeasure), std::signbit(expected.BeatInMeasure));
@@ -480,7 +417,7 @@ TEST(BeatLine, SaveOfPlainLinesAgreesWithTheGeneralRules)
                 line.Details = text;
                 line.Comment = n % 4 ? text : "x";
                 ++n;
-                EXPECT_EQ(line.Save(), GeneralSave(line));
+                EXPECT_EQ(line.Save(), GeneralBeatLine::Save(line));
             }
         }
     }
