@@ -96,7 +96,9 @@ inline SongLines AsWritten(SongLines lines)
     return lines;
 }
 
-inline void CheckSameModel(const SongLines& expected, const SongLines& got, const std::string& promise)
+// Lines compare by their beat keys; with exactBeats also by the beats' values.
+inline void CheckSameModel(const SongLines& expected, const SongLines& got, const std::string& promise,
+                           bool exactBeats = false)
 {
     auto e = expected.begin();
     auto g = got.begin();
@@ -109,7 +111,10 @@ inline void CheckSameModel(const SongLines& expected, const SongLines& got, cons
               "key " + Text::FromInt(e->first) + " held " + Text::FromInt(static_cast<int64_t>(want.size())) +
                   " lines and came back with " + Text::FromInt(static_cast<int64_t>(have.size())));
         for (size_t i = 0; i < want.size(); ++i)
-            Check(SameLine(want[i], have[i]), promise,
+            Check(SameLine(want[i], have[i]) && (!exactBeats || (want[i].BeatInMeasure == have[i].BeatInMeasure &&
+                                                                 std::signbit(want[i].BeatInMeasure) ==
+                                                                     std::signbit(have[i].BeatInMeasure))),
+                  promise,
                   "key " + Text::FromInt(e->first) + " line " + Text::FromInt(static_cast<int64_t>(i)) + "\n  was " +
                       Shown(want[i]) + "\n  now " + Shown(have[i]));
     }
@@ -226,6 +231,12 @@ inline bool RefusedEncoding(std::string_view text)
     using namespace std::string_view_literals;
     // A UTF-32 mark holds NUL bytes, and its little-endian form begins like UTF-16's.
     return text.find('\0') != std::string_view::npos || startsWith("\xFF\xFE"sv) || startsWith("\xFE\xFF"sv);
+}
+
+// The text as the readers see it: a leading UTF-8 byte-order mark is skipped.
+inline std::string AsRead(const std::string& text)
+{
+    return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
 }
 
 }  // namespace FuzzChecks

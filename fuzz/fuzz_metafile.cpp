@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzChecks::Check(info.tempo != nullptr, "a metafile that was read gives a tempo map");
 
     const std::string seen = Describe(info);
-    const std::string body = text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;  // the reader skips it
+    const std::string body = FuzzChecks::AsRead(text);
     for (const char* ending : {"\n", "\r\n", "\r"})
         FuzzChecks::Check(Describe(ParseMetaText(WithLineEndings(body, ending))) == seen,
                           "LF, CR LF and CR end a metafile line alike", FuzzChecks::Shown(text));
