@@ -56,18 +56,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data), size);
     const bool refuse = FuzzChecks::RefusedEncoding(text);
 
+    const std::string body = FuzzChecks::AsRead(text);
+    // A beat-time table longer than a timeline shows is refused as it is read.
+    bool tooLong = false;
+    try {
+        ParseMetaText(body);
+    } catch (const std::length_error&) {
+        tooLong = true;
+    }
+
     MetaInfo info;
     try {
         info = ReadMetaFile(file.Hold(data, size));
     } catch (const SongFileError& error) {
-        FuzzChecks::Check(refuse, "a UTF-8 metafile is read", error.what());
+        FuzzChecks::Check(refuse || tooLong, "a UTF-8 metafile is read", error.what());
         return 0;
     }
     FuzzChecks::Check(!refuse, "a metafile that is not UTF-8 is refused", FuzzChecks::Shown(text));
+    FuzzChecks::Check(!tooLong, "a metafile whose table is too long for a timeline is refused");
     FuzzChecks::Check(info.tempo != nullptr, "a metafile that was read gives a tempo map");
 
     const std::string seen = Describe(info);
-    const std::string body = FuzzChecks::AsRead(text);
     for (const char* ending : {"\n", "\r\n", "\r"})
         FuzzChecks::Check(Describe(ParseMetaText(WithLineEndings(body, ending))) == seen,
                           "LF, CR LF and CR end a metafile line alike", FuzzChecks::Shown(text));
