@@ -394,6 +394,16 @@ void CustomClipListbox::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+QModelIndex CustomClipListbox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // A list of rows: Home and End go to its first and last row, as in any
+    // list, not to the first and last column of the current row.
+    if ((action == MoveHome || action == MoveEnd) && ListCount() > 0) {
+        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        return m_model.index(action == MoveHome ? 0 : ListCount() - 1, column);
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
 void CustomClipListbox::ShowContextualMenu(const QPoint& viewportPos) {
     const int row = rowAt(viewportPos.y());
     if (row >= 0 && !Selected(row)) {

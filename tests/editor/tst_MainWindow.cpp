@@ -202,6 +202,43 @@ private slots:
         closeWithoutPrompt(w);
     }
 
+    void homeAndEndGoToTheFirstAndLastRow()
+    {
+        MainWindow* w = openSong(kHeader + "1,1,1234,Bash,1,0,,\n3,1.5,1234,Slice,2,90,,\n");
+        QVERIFY(w);
+        CustomClipListbox* list = w->TimelineLst();
+        const int last = list->ListCount() - 1;
+        QCOMPARE(list->RowTag(last), int64_t(850));
+        list->setFocus();
+        list->SetListIndex(3);
+        QTRY_COMPARE(w->PlayerPosLine(), int64_t(3));
+
+        struct Press {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int first;      // the first selected row, which the panel shows
+            int selected;   // how many rows are selected
+            double seconds; // where the player then is
+        };
+        // 120 BPM: half a second a beat; selecting moves 0.01 s past the row, at most
+        // to the end of the 4 s song.
+        for (const Press& p : {Press{Qt::Key_End, {}, last, 1, 4.0}, Press{Qt::Key_Home, {}, 0, 1, 0.01},
+                               Press{Qt::Key_End, Qt::ShiftModifier, 0, last + 1, 0.01}}) {
+            QTest::keyClick(list, p.key, p.modifiers);
+            QCOMPARE(list->ListIndex(), p.first);
+            int selected = 0;
+            for (int r = 0; r <= last; ++r)
+                selected += list->Selected(r) ? 1 : 0;
+            QCOMPARE(selected, p.selected);
+            QVERIFY(w->SelectedLines() == list->CellTag(p.first, 2));
+            QVERIFY2(qAbs(w->MoviePlayer1()->Position() - p.seconds) < 0.002,
+                     qPrintable(QString::number(w->MoviePlayer1()->Position())));
+        }
+        QCOMPARE(w->TargetBtn(0)->TargetType(), QString("Bash"));
+        QVERIFY(!w->Modified());
+        closeWithoutPrompt(w);
+    }
+
     void aRowBeyondTheBeatTableMovesThePlayerToTheTableEnd()
     {
         MainWindow* w = openSong(kHeader, "beatTimes: {0; 0.5; 1.0; 1.5; 2.0}\n");
