@@ -1,12 +1,12 @@
 #include "StringUtils.h"
 
+#include <algorithm>
+
 #include "Text.h"
 
 namespace StringUtils {
 
 namespace {
-
-const std::string kQuote = "\"";
 
 bool IsBlankOrTab(char c)
 {
@@ -22,40 +22,60 @@ bool endsWithIgnoringCase(const std::string& text, const std::string& suffix)
     return Text::Equal(text.substr(text.size() - suffix.size()), suffix);
 }
 
-// Splits at every occurrence of separator, empty pieces kept. separator must not be empty.
-std::vector<std::string> splitPlain(const std::string& text, const std::string& separator)
+char lowerAscii(char c)
 {
-    std::vector<std::string> pieces;
-    int64_t from = 1;
-    for (;;) {
-        const int64_t at = Text::Find(text, separator, from);
-        if (at == 0) {
-            pieces.push_back(text.substr(static_cast<size_t>(from - 1)));
-            return pieces;
-        }
-        pieces.push_back(text.substr(static_cast<size_t>(from - 1), static_cast<size_t>(at - from)));
-        from = at + static_cast<int64_t>(separator.size());
-    }
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Removes the wrapping quotes of a field and turns every doubled quote into one.
-std::string unquoteField(const std::string& field)
+// The separator occurs at index i of the text (compared as Text::Find does).
+bool separatorAt(std::string_view text, size_t i, std::string_view separator)
 {
-    std::string inner = field;
-    if (!inner.empty() && inner.front() == '"') {
-        if (inner.size() >= 2 && inner.back() == '"')
-            inner = inner.substr(1, inner.size() - 2);
-        else
-            inner = inner.substr(1);
+    for (size_t k = 0; k < separator.size(); ++k)
+        if (lowerAscii(text[i + k]) != lowerAscii(separator[k]))
+            return false;
+    return true;
+}
+
+// Index of the first separator at or after index from that lies outside
+// double-quoted stretches; npos when there is none, also when a stretch
+// opened before it never closes. A quote is looked at before a separator
+// that starts at the same index. Each character is looked at once, so that
+// splitting a whole line stays linear however its quotes lie.
+size_t nextSeparatorOutsideQuotes(std::string_view text, std::string_view separator, size_t from)
+{
+    for (size_t i = from; i + separator.size() <= text.size();) {
+        if (i < text.size() && text[i] == '"') {
+            const size_t close = text.find('"', i + 1);
+            if (close == std::string_view::npos)
+                return std::string_view::npos;  // the stretch never closes
+            i = close + 1;
+            continue;
+        }
+        if (separatorAt(text, i, separator))
+            return i;
+        ++i;
     }
-    std::string out;
-    out.reserve(inner.size());
-    for (size_t i = 0; i < inner.size(); ++i) {
-        out.push_back(inner[i]);
-        if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"')
+    return std::string_view::npos;
+}
+
+// Removes the wrapping quotes of a field and turns every doubled quote into
+// one, in place.
+void unquoteField(std::string& field)
+{
+    if (!field.empty() && field.front() == '"') {
+        if (field.size() >= 2 && field.back() == '"')
+            field.pop_back();
+        field.erase(0, 1);
+    }
+    if (field.find('"') == std::string::npos)
+        return;
+    size_t to = 0;
+    for (size_t i = 0; i < field.size(); ++i) {
+        field[to++] = field[i];
+        if (field[i] == '"' && i + 1 < field.size() && field[i + 1] == '"')
             ++i;
     }
-    return out;
+    field.resize(to);
 }
 
 }  // namespace
@@ -72,7 +92,7 @@ bool Contains(const std::string& text, const std::string& piece)
     return piece.empty() || Text::Find(text, piece) > 0;
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix)
+bool StartsWith(std::string_view text, std::string_view prefix)
 {
     if (prefix.size() > text.size())
         return false;
@@ -86,43 +106,45 @@ bool EndsWith(const std::string& text, const std::string& suffix)
 
 int64_t InStrQuoted(int64_t start, const std::string& text, const std::string& find)
 {
-    for (;;) {
-        const int64_t r = Text::Find(text, find, start);
-        if (r < 1)
-            return r;
-        const int64_t q = Text::Find(text, kQuote, start);
-        if (q == 0 || r < q)
-            return r;
-        const int64_t c = Text::Find(text, kQuote, q + 1);
-        if (c == 0)
-            return 0;  // the stretch never closes
-        start = c + 1;
-    }
+    if (start < 1)
+        start = 1;
+    if (static_cast<uint64_t>(start - 1) > text.size())
+        return 0;
+    const size_t at = nextSeparatorOutsideQuotes(text, find, static_cast<size_t>(start - 1));
+    return at == std::string_view::npos ? 0 : static_cast<int64_t>(at) + 1;
 }
 
-std::vector<std::string> SplitQuoted(const std::string& text, const std::string& separator, bool unquote)
+std::vector<std::string> SplitQuoted(std::string_view text, std::string_view separator, bool unquote,
+                                     size_t maxFields)
 {
     std::vector<std::string> fields;
-    // An empty separator cannot split anything (and would never advance).
-    if (separator.empty() || !Contains(text, separator)) {
-        fields.push_back(text);
-    } else if (text.find('"') == std::string::npos) {
-        fields = splitPlain(text, separator);
+    if (separator.empty()) {
+        // An empty separator cannot split anything (and would never advance).
+        fields.emplace_back(text);
     } else {
-        int64_t g = 1;
-        for (;;) {
-            const int64_t h = InStrQuoted(g, text, separator);
-            if (h == 0) {
-                fields.push_back(text.substr(static_cast<size_t>(g - 1)));
-                break;
-            }
-            fields.push_back(text.substr(static_cast<size_t>(g - 1), static_cast<size_t>(h - g)));
-            g = h + static_cast<int64_t>(separator.size());
+        const size_t most = std::max<size_t>(maxFields, 1);
+        // Counted first, so that a line of many fields does not move them
+        // all each time the array grows.
+        size_t count = 1;
+        for (size_t at = nextSeparatorOutsideQuotes(text, separator, 0);
+             at != std::string_view::npos && count < most;
+             at = nextSeparatorOutsideQuotes(text, separator, at + separator.size()))
+            ++count;
+        fields.reserve(count);
+        for (size_t from = 0; fields.size() < most;) {
+            const size_t at = nextSeparatorOutsideQuotes(text, separator, from);
+            const bool last = at == std::string_view::npos;
+            fields.emplace_back(last ? text.substr(from) : text.substr(from, at - from));
+            if (unquote)
+                unquoteField(fields.back());  // while the field is still in the cache
+            if (last)
+                return fields;
+            from = at + separator.size();
         }
+        return fields;
     }
     if (unquote)
-        for (std::string& field : fields)
-            field = unquoteField(field);
+        unquoteField(fields.back());
     return fields;
 }
 
@@ -155,7 +177,7 @@ std::string JoinQuoted(const std::vector<std::string>& fields, const std::string
     return out;
 }
 
-std::vector<double> SplitToVal(const std::string& text, const std::string& separator)
+std::vector<double> SplitToVal(std::string_view text, std::string_view separator)
 {
     std::vector<double> values;
     if (text.empty())
@@ -164,9 +186,30 @@ std::vector<double> SplitToVal(const std::string& text, const std::string& separ
         values.push_back(Text::Val(text));
         return values;
     }
-    for (const std::string& piece : splitPlain(text, separator))
-        values.push_back(Text::Val(piece));
-    return values;
+    // Counted first, so that the table takes exactly the memory it needs.
+    values.reserve(CountPieces(text, separator));
+    for (size_t from = 0;;) {
+        const size_t at = static_cast<size_t>(Text::Find(text, separator, static_cast<int64_t>(from) + 1));
+        if (at == 0) {
+            values.push_back(Text::Val(text.substr(from)));
+            return values;
+        }
+        values.push_back(Text::Val(text.substr(from, at - 1 - from)));
+        from = at - 1 + separator.size();
+    }
+}
+
+size_t CountPieces(std::string_view text, std::string_view separator)
+{
+    if (text.empty())
+        return 0;
+    if (separator.empty())
+        return 1;
+    size_t count = 1;
+    for (int64_t at = Text::Find(text, separator); at != 0;
+         at = Text::Find(text, separator, at + static_cast<int64_t>(separator.size())))
+        ++count;
+    return count;
 }
 
 std::string LineEnding(const std::string& text)

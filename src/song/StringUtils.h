@@ -2,8 +2,10 @@
 // Text helpers shared by the beat file, the clipboard text and the metafile.
 // Every comparison and search is the case-insensitive one of Text.h; positions
 // count from 1 and 0 means "not found".
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace StringUtils {
@@ -12,7 +14,7 @@ namespace StringUtils {
 std::string Chop(const std::string& text, const std::string& suffix);
 // True when piece is empty or occurs in text.
 bool Contains(const std::string& text, const std::string& piece);
-bool StartsWith(const std::string& text, const std::string& prefix);
+bool StartsWith(std::string_view text, std::string_view prefix);
 bool EndsWith(const std::string& text, const std::string& suffix);
 
 // First occurrence of find at or after start that lies outside a double-quoted
@@ -20,8 +22,12 @@ bool EndsWith(const std::string& text, const std::string& suffix);
 int64_t InStrQuoted(int64_t start, const std::string& text, const std::string& find);
 
 // Splits a beat-file line into fields, honouring double quotes. With unquote
-// the wrapping quotes are removed and doubled quotes become one.
-std::vector<std::string> SplitQuoted(const std::string& text, const std::string& separator, bool unquote);
+// the wrapping quotes are removed and doubled quotes become one. With
+// maxFields, only the first maxFields fields are made (each exactly as in the
+// whole split), so that a reader that keeps a few fields of a huge line does
+// not hold all the others first. Takes time linear in the text's length.
+std::vector<std::string> SplitQuoted(std::string_view text, std::string_view separator, bool unquote,
+                                     size_t maxFields = SIZE_MAX);
 // Joins fields with the separator; a field that holds the separator or a double
 // quote, or that starts or ends with a blank or tab, is wrapped in double
 // quotes with its own quotes doubled.
@@ -29,7 +35,9 @@ std::string JoinQuoted(const std::vector<std::string>& fields, const std::string
 
 // Splits at every separator (empty pieces kept) and reads the number at the
 // start of each piece; the empty text gives an empty array.
-std::vector<double> SplitToVal(const std::string& text, const std::string& separator);
+std::vector<double> SplitToVal(std::string_view text, std::string_view separator);
+// How many pieces SplitToVal makes of the text (0 for the empty text).
+size_t CountPieces(std::string_view text, std::string_view separator);
 
 // The first line ending in the text (LF, CR LF or CR); the platform's when none.
 std::string LineEnding(const std::string& text);

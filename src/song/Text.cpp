@@ -59,7 +59,7 @@ size_t numberEnd(std::string_view text, size_t start)
 }
 }  // namespace
 
-bool Equal(const std::string& a, const std::string& b)
+bool Equal(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -77,7 +77,7 @@ std::string Lower(const std::string& text)
     return out;
 }
 
-int64_t Find(const std::string& text, const std::string& piece, int64_t start)
+int64_t Find(std::string_view text, std::string_view piece, int64_t start)
 {
     if (start < 1)
         start = 1;
@@ -121,7 +121,7 @@ std::string FromInt(int64_t value)
     return std::to_string(value);
 }
 
-double Val(const std::string& text)
+double Val(std::string_view text)
 {
     const size_t start = skipBlanksAndTabs(text, 0);
     const size_t end = numberEnd(text, start);
@@ -130,7 +130,7 @@ double Val(const std::string& text)
     // Parse the validated slice by hand-off to strtod in the C locale's terms:
     // the slice holds only digits, sign, '.', and exponent, which every locale
     // that uses '.' reads alike; swap '.' for the locale's point to be safe.
-    std::string slice = text.substr(start, end - start);
+    std::string slice(text.substr(start, end - start));
     const char point = *std::localeconv()->decimal_point;
     if (point != '.')
         for (char& c : slice)
@@ -163,7 +163,12 @@ int64_t Round(double value)
     return static_cast<int64_t>(std::llround(value));
 }
 
-std::string Trim(const std::string& text)
+std::string Trim(std::string_view text)
+{
+    return std::string(Trimmed(text));
+}
+
+std::string_view Trimmed(std::string_view text)
 {
     size_t b = 0, e = text.size();
     while (b < e && isBlank(text[b]))

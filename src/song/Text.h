@@ -9,12 +9,12 @@
 namespace Text {
 
 // ASCII case-insensitive equality (file suffixes, metafile keys, event types).
-bool Equal(const std::string& a, const std::string& b);
+bool Equal(std::string_view a, std::string_view b);
 // ASCII lower case; other bytes (UTF-8 sequences) unchanged.
 std::string Lower(const std::string& text);
 // Position (from 1) of the first case-insensitive occurrence of piece at or
 // after position start; 0 when there is none. An empty piece is found at start.
-int64_t Find(const std::string& text, const std::string& piece, int64_t start = 1);
+int64_t Find(std::string_view text, std::string_view piece, int64_t start = 1);
 
 // At most 10 significant digits, C locale, no trailing zeros and no trailing
 // point: 1.3299999999999983 -> "1.33", 1.0 -> "1", 4.99 -> "4.99".
@@ -23,7 +23,7 @@ std::string FromInt(int64_t value);
 
 // The number at the start of a text: leading blanks skipped, optional sign,
 // digits, decimals and exponent; 0 when there is none. Locale-independent.
-double Val(const std::string& text);
+double Val(std::string_view text);
 // True when the text is one such number and nothing else, blanks and tabs at
 // either end aside: " -2.5 " and "1e3" are, "", "1x" and "32 bars" are not.
 bool IsNumber(std::string_view text);
@@ -33,7 +33,9 @@ bool IsNumber(std::string_view text);
 int64_t Round(double value);
 
 // Blanks, tabs and line endings removed from both ends.
-std::string Trim(const std::string& text);
+std::string Trim(std::string_view text);
+// The same, as a view into the text.
+std::string_view Trimmed(std::string_view text);
 
 // The platform line ending.
 inline const std::string EndOfLine = "\n";

@@ -1,10 +1,14 @@
 #include "ArrayUtils.h"
 #include "DictionaryUtils.h"
 #include "StringUtils.h"
+#include "Text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,6 +68,121 @@ TEST(StringUtils, SplitQuotedHonoursQuotes)
         EXPECT_EQ(StringUtils::SplitQuoted(c.text, ",", true), c.expected) << c.text;
 
     EXPECT_EQ(StringUtils::SplitQuoted("1,\"x,y\",z", ",", false), (Fields{"1", "\"x,y\"", "z"}));
+}
+
+namespace {
+
+// The quote-aware split as it first stood: a search from each field's start
+// that rescans up to the line's next quote for every field (quadratic on long
+// quoted lines). Kept as the reference that the linear split must agree with.
+namespace Reference {
+
+int64_t InStrQuoted(int64_t start, const std::string& text, const std::string& find)
+{
+    for (;;) {
+        const int64_t r = Text::Find(text, find, start);
+        if (r < 1)
+            return r;
+        const int64_t q = Text::Find(text, "\"", start);
+        if (q == 0 || r < q)
+            return r;
+        const int64_t c = Text::Find(text, "\"", q + 1);
+        if (c == 0)
+            return 0;
+        start = c + 1;
+    }
+}
+
+std::string Unquote(const std::string& field)
+{
+    std::string inner = field;
+    if (!inner.empty() && inner.front() == '"')
+        inner = inner.size() >= 2 && inner.back() == '"' ? inner.substr(1, inner.size() - 2) : inner.substr(1);
+    std::string out;
+    for (size_t i = 0; i < inner.size(); ++i) {
+        out.push_back(inner[i]);
+        if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"')
+            ++i;
+    }
+    return out;
+}
+
+Fields SplitQuoted(const std::string& text, const std::string& separator, bool unquote)
+{
+    Fields fields;
+    if (separator.empty() || !StringUtils::Contains(text, separator)) {
+        fields.push_back(text);
+    } else if (text.find('"') == std::string::npos) {
+        int64_t from = 1;
+        for (;;) {
+            const int64_t at = Text::Find(text, separator, from);
+            if (at == 0) {
+                fields.push_back(text.substr(static_cast<size_t>(from - 1)));
+                break;
+            }
+            fields.push_back(text.substr(static_cast<size_t>(from - 1), static_cast<size_t>(at - from)));
+            from = at + static_cast<int64_t>(separator.size());
+        }
+    } else {
+        int64_t g = 1;
+        for (;;) {
+            const int64_t h = InStrQuoted(g, text, separator);
+            if (h == 0) {
+                fields.push_back(text.substr(static_cast<size_t>(g - 1)));
+                break;
+            }
+            fields.push_back(text.substr(static_cast<size_t>(g - 1), static_cast<size_t>(h - g)));
+            g = h + static_cast<int64_t>(separator.size());
+        }
+    }
+    if (unquote)
+        for (std::string& field : fields)
+            field = Unquote(field);
+    return fields;
+}
+
+}  // namespace Reference
+
+void ExpectSameSplits(const std::string& text, const std::string& separator)
+{
+    SCOPED_TRACE(testing::PrintToString(text) + " at " + testing::PrintToString(separator));
+    for (const bool unquote : {false, true}) {
+        const Fields expected = Reference::SplitQuoted(text, separator, unquote);
+        ASSERT_EQ(StringUtils::SplitQuoted(text, separator, unquote), expected);
+        // Fewer fields: exactly the first ones of the whole split.
+        for (size_t most = 1; most <= expected.size() + 1; ++most) {
+            const Fields first(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(std::min(most, expected.size())));
+            ASSERT_EQ(StringUtils::SplitQuoted(text, separator, unquote, most), first) << most << " fields";
+        }
+    }
+    for (int64_t start = 0; start <= static_cast<int64_t>(text.size()) + 2; ++start)
+        ASSERT_EQ(StringUtils::InStrQuoted(start, text, separator), Reference::InStrQuoted(start, text, separator))
+            << "from " << start;
+}
+
+}  // namespace
+
+TEST(StringUtils, SplitAgreesWithTheReferenceOnEveryLine)
+{
+    const char* const lines[] = {
+        "", ",", "\"", "\"\"", ",\"", "\",", "a,b", "a,\"b,c\",d", "a\"b,c", "1,\"x,y", "\"\"\"\",x",
+        "a\"\"\"b,c", "1,1,1,Bash,1,0,,\"say \"\"hi\"\", go\"", "\",\",\",\"", "a,,\"\",,b\"", "x\"y\"z,w",
+    };
+    for (const char* line : lines)
+        for (const char* separator : {",", ",\"", "\",", "ab", "AB", ""})
+            ExpectSameSplits(line, separator);
+
+    // Random lines over the characters that matter, with separators that
+    // overlap quotes and letters in either case.
+    std::mt19937 random(4711);
+    const std::string alphabet = ",\",\"aAb ";
+    for (int n = 0; n < 20000; ++n) {
+        std::string line;
+        for (int length = static_cast<int>(random() % 24); length > 0; --length)
+            line += alphabet[random() % alphabet.size()];
+        static const char* const separators[] = {",", ",", ",", "\",", ",\"", "ab", "a"};
+        ExpectSameSplits(line, separators[random() % 7]);
+    }
 }
 
 TEST(StringUtils, JoinQuotedWrapsOnlyFieldsThatNeedIt)
