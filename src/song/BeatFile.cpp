@@ -8,15 +8,6 @@
 #include "SongFiles.h"
 #include "Text.h"
 
-namespace {
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-}  // namespace
-
 SongLines ParseBeatText(const std::string& text)
 {
     SongLines lines;
@@ -62,19 +53,13 @@ SongLines ParseBeatText(const std::string& text)
         if (++pos >= n)
             break;
         const size_t end = lineEnd(pos);
-        // The same trimming as Text::Trim, done in place.
-        size_t first = pos;
-        size_t stop = end;
-        while (first < stop && IsBlank(data[first]))
-            ++first;
-        while (stop > first && IsBlank(data[stop - 1]))
-            --stop;
+        const std::string_view trimmed = Text::Trimmed(std::string_view(data + pos, end - pos));
         pos = end;
-        if (first == stop)
+        if (trimmed.empty())
             continue;
 
         BeatLine line;
-        line.Load(std::string_view(data + first, stop - first));
+        line.Load(trimmed);
         const int64_t key = line.BeatHundredth();
         if (!run.empty() && key != runKey)
             flush();

@@ -280,22 +280,24 @@ void BeatLine::Load(std::string_view text)
         Comment.assign(plain.comment);
         return;
     }
-    const std::string line(text);
-    if (StringUtils::StartsWith(line, "//")) {
+    // "//" has no letters, so the case-insensitive StartsWith is this test.
+    if (text.size() >= 2 && text[0] == '/' && text[1] == '/') {
         EventType = kCommentOnly;
-        Comment = Text::Trim(line.substr(2));
+        Comment = Text::Trim(text.substr(2));
         return;
     }
-    std::vector<std::string> f = StringUtils::SplitQuoted(line, ",", true);
+    // Only the eight fields that the line keeps are made: a huge line of
+    // commas must not turn into millions of empty fields first.
+    std::vector<std::string> f = StringUtils::SplitQuoted(text, ",", true, 8);
     f.resize(8);
     Measure = truncateClamped<int64_t>(Text::Val(f[0]));
     BeatInMeasure = Text::Val(f[1]);
-    Levels = f[2];
-    EventType = f[3];
+    Levels = std::move(f[2]);
+    EventType = std::move(f[3]);
     Position = truncateClamped<int64_t>(Text::Val(f[4]));
     Rotation = truncateClamped<int64_t>(Text::Val(f[5]));
-    Details = f[6];
-    Comment = f[7];
+    Details = std::move(f[6]);
+    Comment = std::move(f[7]);
 }
 
 std::string BeatLine::Save() const

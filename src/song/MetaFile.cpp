@@ -1,5 +1,8 @@
 #include "MetaFile.h"
 
+#include <stdexcept>
+#include <string_view>
+
 #include "SongFiles.h"
 #include "StringUtils.h"
 #include "Text.h"
@@ -7,17 +10,13 @@
 namespace {
 
 // The text after the first colon and before a second one, cut at "//".
-std::string EntryValue(const std::string& line)
+std::string_view EntryValue(std::string_view line)
 {
     const size_t colon = line.find(':');
-    std::string value = colon == std::string::npos ? std::string() : line.substr(colon + 1);
-    const size_t second = value.find(':');
-    if (second != std::string::npos)
-        value.erase(second);
-    const size_t comment = value.find("//");
-    if (comment != std::string::npos)
-        value.erase(comment);
-    return Text::Trim(value);
+    std::string_view value = colon == std::string_view::npos ? std::string_view() : line.substr(colon + 1);
+    value = value.substr(0, value.find(':'));
+    value = value.substr(0, value.find("//"));
+    return Text::Trimmed(value);
 }
 
 void ReplaceFirst(std::string& text, const std::string& find, const std::string& replacement)
@@ -34,10 +33,11 @@ MetaInfo ParseMetaText(const std::string& text)
     MetaInfo info;
     double bpm = 0.0;
     double beatOffset = 0.0;
-    std::string beatTimes;
+    // A view into the text: only the last table is ever copied, once.
+    std::string_view beatTimesValue;
 
-    for (const std::string& rawLine : SplitLines(text)) {
-        const std::string line = Text::Trim(rawLine);
+    ForEachLine(text, [&](std::string_view rawLine) {
+        const std::string_view line = Text::Trimmed(rawLine);
         if (StringUtils::StartsWith(line, "bpm:")) {
             info.bpmText = EntryValue(line);
             info.hasBpmText = true;
@@ -47,16 +47,22 @@ MetaInfo ParseMetaText(const std::string& text)
         } else if (StringUtils::StartsWith(line, "beatTimes:")) {
             // Colons and "//" belong to the table text here.
             const size_t first = line.find_first_not_of(" \t", 10);
-            beatTimes = first == std::string::npos ? std::string() : line.substr(first);
+            beatTimesValue = first == std::string_view::npos ? std::string_view() : line.substr(first);
         }
-    }
+    });
 
-    if (!beatTimes.empty()) {
+    if (!beatTimesValue.empty()) {
+        // A table that spans more beats than any timeline shows is no song;
+        // it is refused before its numbers take memory (eight bytes for each
+        // piece, which may be a single byte of the file).
+        const size_t entries = StringUtils::CountPieces(beatTimesValue, ";");
+        if (entries - 1 > static_cast<size_t>(MaxTimelineBeats))
+            throw std::length_error(TooLongForTimeline(static_cast<double>(entries - 1)));
+        std::string beatTimes(beatTimesValue);
         ReplaceFirst(beatTimes, "; ", ";");
         ReplaceFirst(beatTimes, "{", "");
         ReplaceFirst(beatTimes, "}", "");
-        beatTimes = Text::Trim(beatTimes);
-        info.tempo = std::make_unique<TempoBeatTimes>(StringUtils::SplitToVal(beatTimes, ";"));
+        info.tempo = std::make_unique<TempoBeatTimes>(StringUtils::SplitToVal(Text::Trimmed(beatTimes), ";"));
     } else {
         info.tempo = std::make_unique<TempoBPM>(bpm, beatOffset);
     }
@@ -68,5 +74,9 @@ MetaInfo ReadMetaFile(const std::filesystem::path& file)
     std::optional<std::string> text = ReadTextFileIfExists(file);
     if (!text)
         return {};
-    return ParseMetaText(*text);
+    try {
+        return ParseMetaText(*text);
+    } catch (const std::length_error& error) {
+        throw SongFileError("Cannot read", file, error.what());
+    }
 }

@@ -17,7 +17,9 @@ struct MetaInfo {
     std::string bpmText;
 };
 
+// Throws std::length_error when the beat-time table spans more beats than a
+// timeline can show (MaxTimelineBeats).
 MetaInfo ParseMetaText(const std::string& text);
 // A file that does not exist gives a MetaInfo without a tempo map; one that
-// exists but cannot be read throws SongFileError.
+// exists but cannot be read, or whose table is too long, throws SongFileError.
 MetaInfo ReadMetaFile(const std::filesystem::path& file);

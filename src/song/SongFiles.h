@@ -31,6 +31,23 @@ std::optional<std::string> ReadTextFileIfExists(const std::filesystem::path& fil
 
 // LF, CR LF and CR each end a line; a final line ending adds no empty line.
 std::vector<std::string> SplitLines(const std::string& text);
+// The same lines, each handed to action as a view into the text, without
+// copying any of them.
+template <class Action>
+void ForEachLine(std::string_view text, Action action)
+{
+    size_t start = 0;
+    const size_t n = text.size();
+    while (start < n) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = n;
+        action(text.substr(start, end - start));
+        if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+}
 
 // Replaces the file's content as one step: the text goes to a temporary file
 // in the same folder, is flushed to disk and then renamed over the old file,

@@ -7,6 +7,11 @@
 
 #include "Text.h"
 
+std::string TooLongForTimeline(double beats)
+{
+    return "The song is too long for the timeline: " + Text::FromDouble(beats) + " beats.";
+}
+
 double Tempo::BeatForTime(double) const
 {
     return 0.0;

@@ -1,6 +1,16 @@
 #pragma once
 // The song's map between time in seconds and beat positions (beat 0 = first beat).
+#include <cstdint>
+#include <string>
 #include <vector>
+
+// The most beats a song's timeline shows. A song at 200 BPM reaches it after
+// more than eight hours, and at that length the timeline's rows (two or more a
+// beat) still build in well under a second and take some tens of MB; a wild
+// tempo or beat-time table would otherwise plan gigabytes of rows.
+inline constexpr int64_t MaxTimelineBeats = 100000;
+// The message that refuses a song of the given length in beats.
+std::string TooLongForTimeline(double beats);
 
 class Tempo {
 public:

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "PeakHeap.h"
 #include "SongFiles.h"
 
 namespace fs = std::filesystem;
@@ -164,6 +165,23 @@ TEST_F(BeatFileTest, ANulByteInAFieldIsSavedAsABlankSoThatTheFileOpensAgain)
     SongLines reread = ReadBeatFile(file);
     ASSERT_EQ(Describe(reread), "0: 3/1/Bash/c ;");
     EXPECT_EQ(reread.at(0).Items[0].Details, "a b");
+}
+
+TEST(BeatFile, AHugeLineTakesMemoryInProportionToItsText)
+{
+    // A line keeps eight fields; the fields after them must not all be made
+    // first (millions of empty texts for a line of commas).
+    const size_t size = 8 << 20;
+    const std::string commas = Header + "x" + std::string(size, ',') + "\n";
+    SongLines lines;
+    EXPECT_LT(PeakHeap::During([&] { lines = ParseBeatText(commas); }), size / 4);
+    EXPECT_EQ(Describe(lines), "-500: 0//;");
+
+    // One huge quoted field is held about once, not copied over and over.
+    const std::string quoted = Header + "1,1,\"" + std::string(size, 'a') + "\",Bash,1,0,,\n";
+    EXPECT_LT(PeakHeap::During([&] { lines = ParseBeatText(quoted); }), size * 3 / 2);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.at(0).Items[0].Levels.size(), size);
 }
 
 TEST_F(BeatFileTest, ALongSongIsWrittenWhole)

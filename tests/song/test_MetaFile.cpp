@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "PeakHeap.h"
 #include "SongFiles.h"
 #include "SongFolder.h"
 
@@ -80,6 +81,38 @@ TEST(MetaFile, EntriesGiveTheTempoMapAndTheBpmLabel)
         Check(c.text, c.expected);
 }
 
+TEST(MetaFile, ABeatTimeTableLongerThanAnyTimelineIsRefusedUnread)
+{
+    // One beat more than a timeline shows: read. Further: refused with the
+    // timeline's own message, before the table takes memory.
+    std::string table = "beatTimes: 0";
+    for (int64_t beat = 1; beat <= MaxTimelineBeats; ++beat)
+        table += ";" + std::to_string(beat);
+    const MetaInfo longest = ParseMetaText(table + "\n");
+    EXPECT_EQ(longest.tempo->BeatForTime(1e9), static_cast<double>(MaxTimelineBeats));
+    try {
+        ParseMetaText(table + ";1\n");
+        ADD_FAILURE() << "read a table longer than a timeline";
+    } catch (const std::length_error& error) {
+        EXPECT_EQ(std::string(error.what()), "The song is too long for the timeline: 100001 beats.");
+    }
+
+    const std::string semicolons = "beatTimes: 1" + std::string(8 << 20, ';') + "\n";
+    EXPECT_LT(PeakHeap::During([&] { EXPECT_THROW(ParseMetaText(semicolons), std::length_error); }),
+              semicolons.size() / 4);
+}
+
+TEST(MetaFile, ReadingTakesMemoryInProportionToTheText)
+{
+    // Lines are looked at where they stand; only values are copied.
+    const std::string text = "// " + std::string(4 << 20, 'c') + "\nbpm: 1" + std::string(4 << 20, '0') +
+                             "\nbeatTimes: 0.5; 1; 1.5\n";
+    MetaInfo info;
+    EXPECT_LT(PeakHeap::During([&] { info = ParseMetaText(text); }), text.size() * 3 / 2);
+    EXPECT_EQ(info.bpmText.size(), (4u << 20) + 1);
+    EXPECT_EQ(info.tempo->TimeForBeat(2.0), 1.5);
+}
+
 TEST(MetaFile, AnEmptyTableMapsEveryTimeToBeforeTheSong)
 {
     const MetaInfo info = ParseMetaText("beatTimes: {}\n");
@@ -112,6 +145,19 @@ TEST_F(MetaFileTest, ReadingFromDisk)
         ADD_FAILURE() << "read a UTF-16 metafile";
     } catch (const SongFileError& error) {
         EXPECT_EQ(error.File(), dir / "wide-meta.txt");
+    }
+
+    // A table too long for any timeline: refused, naming the file.
+    {
+        std::ofstream out(dir / "long-meta.txt", std::ios::binary);
+        out << "beatTimes: 0" << std::string(MaxTimelineBeats + 1, ';') << "\n";
+    }
+    try {
+        ReadMetaFile(dir / "long-meta.txt");
+        ADD_FAILURE() << "read a table longer than a timeline";
+    } catch (const SongFileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot read \"" + (dir / "long-meta.txt").string() +
+                                                 "\": The song is too long for the timeline: 100001 beats.");
     }
 
     // Exists but cannot be read: an error naming the file.

@@ -65,8 +65,7 @@ int64_t LastWholeBeat(double lengthInBeats)
     if (std::isnan(lengthInBeats) || lengthInBeats <= -1.0)
         return -1;
     if (!(lengthInBeats < static_cast<double>(kMaxWholeBeat + 1)))
-        throw std::length_error("The song is too long for the timeline: " + Text::FromDouble(lengthInBeats) +
-                                " beats.");
+        throw std::length_error(TooLongForTimeline(lengthInBeats));
     return static_cast<int64_t>(lengthInBeats);
 }
 

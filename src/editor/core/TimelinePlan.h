@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LineArray.h"
+#include "Tempo.h"
 
 // One row as the window's SetRow writes it.
 struct PlannedRow {
@@ -25,9 +26,9 @@ namespace TimelinePlan {
 
 // The subdivision offsets of a whole beat, in row order.
 inline constexpr int64_t kSubdivisionOffsets[5] = {25, 33, 50, 66, 75};
-// A rebuild refuses songs whose rows could not fit a list (row indexes are
-// 32-bit in the list); each whole beat has at most six rows.
-inline constexpr int64_t kMaxWholeBeat = 2147483647 / 6 - 1;
+// A rebuild refuses songs longer than a timeline shows, before it reserves
+// anything for their rows.
+inline constexpr int64_t kMaxWholeBeat = MaxTimelineBeats - 1;
 
 // N, the last whole beat of a song of the given length in beats (cut toward
 // zero); -1 when the song has no rows (length -1 or less, or not a number).

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Tempo.h"
 #include "Text.h"
 
 namespace {
@@ -115,6 +116,17 @@ TEST(TimelinePlan, SongTooLongForAListIsRefusedNotAttempted)
                  std::length_error);
     EXPECT_EQ(TimelinePlan::LastWholeBeat(static_cast<double>(TimelinePlan::kMaxWholeBeat) + 0.5),
               TimelinePlan::kMaxWholeBeat);
+
+    // A wild tempo would plan gigabytes of rows: three minutes at 1e7 BPM are
+    // refused with the same message as an endless song; eight hours at
+    // 200 BPM still get their rows.
+    try {
+        TimelinePlan::PlanRows(TempoBPM(1e7, 0.0).BeatForTime(180.0), none);
+        ADD_FAILURE() << "planned the rows of 30 million beats";
+    } catch (const std::length_error& error) {
+        EXPECT_EQ(std::string(error.what()), "The song is too long for the timeline: 30000000 beats.");
+    }
+    EXPECT_EQ(TimelinePlan::LastWholeBeat(TempoBPM(200.0, 0.0).BeatForTime(8 * 3600.0)), 96000);
 }
 
 TEST(TimelinePlan, SubdivisionsWithLinesReplaceTheDefaultHalfBeat)

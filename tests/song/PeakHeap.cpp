@@ -1,0 +1,77 @@
+#include "PeakHeap.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <malloc.h>
+#include <new>
+
+namespace {
+
+// Counting costs one relaxed load per allocation while no test measures.
+std::atomic<bool> counting{false};
+std::atomic<long long> live{0};
+std::atomic<long long> peak{0};
+
+void Count(void* p, long long sign)
+{
+    if (!counting.load(std::memory_order_relaxed))
+        return;
+    const long long bytes = sign * static_cast<long long>(malloc_usable_size(p));
+    const long long now = live.fetch_add(bytes) + bytes;
+    long long highest = peak.load();
+    while (now > highest && !peak.compare_exchange_weak(highest, now)) {
+    }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (!p)
+        throw std::bad_alloc();
+    Count(p, 1);
+    return p;
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void operator delete(void* p) noexcept
+{
+    if (!p)
+        return;
+    Count(p, -1);
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    operator delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
+
+namespace PeakHeap {
+
+size_t During(const std::function<void()>& action)
+{
+    live = 0;
+    peak = 0;
+    counting = true;
+    try {
+        action();
+    } catch (...) {
+        counting = false;
+        throw;
+    }
+    counting = false;
+    return static_cast<size_t>(peak.load());
+}
+
+}  // namespace PeakHeap
