@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMediaPlayer>
+#include <QProxyStyle>
 #include <QSlider>
 #include <QStyle>
 #include <QTimer>
@@ -25,6 +26,19 @@ QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon, const QStr
     button->setIconSize(QSize(16, 16));
     return button;
 }
+
+// A click on the position bar moves the knob there, as in any media player,
+// rather than one page step towards the click.
+class ClickToPositionStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_Slider_AbsoluteSetButtons)
+            return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 }  // namespace
 
@@ -48,6 +62,9 @@ PlayerStrip::PlayerStrip(QWidget* parent) : QWidget(parent)
     positionSlider = new QSlider(Qt::Horizontal, this);
     positionSlider->setFocusPolicy(Qt::NoFocus);
     positionSlider->setRange(0, 0);
+    auto* clickStyle = new ClickToPositionStyle();
+    clickStyle->setParent(positionSlider);
+    positionSlider->setStyle(clickStyle);
 
     speakerButton = MakeButton(this, QStyle::SP_MediaVolume, tr("Mute"));
     speakerButton->setCheckable(true);
@@ -72,7 +89,9 @@ PlayerStrip::PlayerStrip(QWidget* parent) : QWidget(parent)
     connect(playButton, &QToolButton::clicked, this, &PlayerStrip::PlayPauseClicked);
     connect(backButton, &QToolButton::clicked, this, [this] { Step(-StepSeconds); });
     connect(forwardButton, &QToolButton::clicked, this, [this] { Step(StepSeconds); });
-    connect(positionSlider, &QSlider::sliderMoved, this, [this](int ms) { SetPosition(ms / 1000.0); });
+    // Every move of the knob by the author (drag or click) reaches the player.
+    connect(positionSlider, &QSlider::actionTriggered, this,
+            [this](int) { SetPosition(positionSlider->sliderPosition() / 1000.0); });
     connect(volumeSlider, &QSlider::valueChanged, this, [this](int value) { audioOutput->setVolume(value / 100.0f); });
     connect(speakerButton, &QToolButton::toggled, this, [this](bool muted) {
         audioOutput->setMuted(muted || prerolling);

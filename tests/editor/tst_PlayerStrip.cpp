@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -35,6 +36,7 @@ private slots:
     void anMp3TellsItsLengthWithoutPlayingOrSound();
     void positionWhilePaused();
     void playsAndPauses();
+    void aClickOnThePositionBarMovesThere();
     void missingAndInvalidFiles();
     void sharedMovieKeepsOwnPosition();
     void keysGoOnToTheWindow();
@@ -151,6 +153,34 @@ void TestPlayerStrip::playsAndPauses()
     const double paused = strip.Position();
     QTest::qWait(100);
     QVERIFY(std::abs(strip.Position() - paused) < 0.005);
+}
+
+void TestPlayerStrip::aClickOnThePositionBarMovesThere()
+{
+    PlayerStrip strip;
+    strip.resize(500, 24);
+    strip.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&strip));
+    Open(strip, dir.filePath("song.wav"));
+    QSlider* bar = nullptr;
+    for (QSlider* s : strip.findChildren<QSlider*>())
+        if (s->toolTip() != "Volume")
+            bar = s;
+    QVERIFY(bar);
+    // Where the knob's centre lands depends on the style's margins: near the
+    // clicked fraction of the 3 s song, far from a page step away from 0.
+    for (double fraction : {0.75, 0.25, 0.5}) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(int(bar->width() * fraction), bar->height() / 2));
+        QVERIFY2(std::abs(strip.Position() - 3.0 * fraction) < 0.3,
+                 qPrintable(QString("clicked at %1, moved to %2 s").arg(fraction).arg(strip.Position())));
+    }
+    // Dragging the knob still works.
+    const QPoint from(int(bar->width() * 0.5), bar->height() / 2);
+    QTest::mousePress(bar, Qt::LeftButton, {}, from);
+    QTest::mouseMove(bar, QPoint(int(bar->width() * 0.9), bar->height() / 2));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(int(bar->width() * 0.9), bar->height() / 2));
+    QVERIFY2(std::abs(strip.Position() - 2.7) < 0.3, qPrintable(QString::number(strip.Position())));
+    QVERIFY(!strip.IsPlaying());
 }
 
 void TestPlayerStrip::missingAndInvalidFiles()
