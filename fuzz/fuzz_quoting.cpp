@@ -1,5 +1,6 @@
 // One line of text: the quote-aware split and join, and the beat line read
 // and written both the direct way and the general way.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 #include "BeatLine.h"
 #include "FuzzChecks.h"
 #include "GeneralBeatLine.h"
+#include "SplitReference.h"
 #include "StringUtils.h"
 
 namespace {
@@ -30,6 +32,30 @@ std::string ShownFields(const std::vector<std::string>& fields)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
+
+    // The split agrees with the quadratic one it replaced, with any separator,
+    // and asked for fewer fields gives the first of them.
+    for (const char* separator : {",", "\",", "aB"}) {
+        for (const bool unquote : {true, false}) {
+            const std::vector<std::string> expected = SplitReference::SplitQuoted(text, separator, unquote);
+            const std::vector<std::string> got = StringUtils::SplitQuoted(text, separator, unquote);
+            FuzzChecks::Check(got == expected, "the split agrees with the reference split",
+                              "line " + FuzzChecks::Shown(text) + " at " + FuzzChecks::Shown(separator) +
+                                  "\n  reference" + ShownFields(expected) + "\n  split    " + ShownFields(got));
+            const size_t most = 1 + size % 9;
+            const std::vector<std::string> first = StringUtils::SplitQuoted(text, separator, unquote, most);
+            FuzzChecks::Check(first.size() == std::min(most, expected.size()) &&
+                                  std::equal(first.begin(), first.end(), expected.begin()),
+                              "a split into at most n fields gives the first n",
+                              "line " + FuzzChecks::Shown(text) + " n " + std::to_string(most) + "\n  got" +
+                                  ShownFields(first));
+        }
+        for (int64_t start = 0; start <= static_cast<int64_t>(text.size()) + 1 && start < 40; ++start)
+            FuzzChecks::Check(StringUtils::InStrQuoted(start, text, separator) ==
+                                  SplitReference::InStrQuoted(start, text, separator),
+                              "the quoted search agrees with the reference search",
+                              "line " + FuzzChecks::Shown(text) + " from " + std::to_string(start));
+    }
 
     const std::vector<std::string> fields = StringUtils::SplitQuoted(text, ",", true);
     const std::string joined = StringUtils::JoinQuoted(fields, ",");
