@@ -133,8 +133,11 @@ private:
         if (frames <= 0)
             return;
         const double now = CueClockSeconds();
-        // Frames handed over but not yet taken by the server: the frame heard
-        // now is that many before the next one to mix.
+        // The frame heard now: as the server counts it, with its own buffer and
+        // the device's latency (measured on a null sink, a steadier anchor than
+        // the buffer's fill, which moves in the server's blocks); until the
+        // server has said, the frames handed over and not yet taken.
+        const qint64 heardMicros = mSink->processedUSecs();
         const qint64 queued = (mSink->bufferSize() - free) / bytesPerFrame;
         mBuffer.resize(static_cast<size_t>(frames) * kChannels);
         {
@@ -142,7 +145,10 @@ private:
             std::lock_guard guard(shared.lock);
             if (!shared.mixer)
                 return;
-            shared.clock->Observe(now, static_cast<double>(shared.mixer->Rendered() - queued));
+            const double heard = heardMicros > 0 ? static_cast<double>(heardMicros) * shared.status.rate / 1e6
+                                                 : static_cast<double>(shared.mixer->Rendered() - queued);
+            shared.clock->Observe(now, heard);
+            shared.status.latencySeconds = (shared.mixer->Rendered() - heard) / shared.status.rate;
             shared.mixer->Mix(mBuffer.data(), frames);
             shared.status.framesMixed = shared.mixer->Rendered();
         }

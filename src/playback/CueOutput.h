@@ -38,6 +38,7 @@ struct Status {
     int bytesPerFrame = 0;
     qint64 framesMixed = 0;   // handed to the device since the stream opened
     int underruns = 0;        // times the device ran dry while open
+    double latencySeconds = 0;  // from handing a frame over to hearing it, lately
 };
 Status CurrentStatus();
 
