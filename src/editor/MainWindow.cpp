@@ -21,6 +21,7 @@
 #include "PlayerStrip.h"
 #include "SimpleControls.h"
 #include "TargetButton.h"
+#include "TimelinePainting.h"
 
 namespace {
 constexpr int DesignWidth = 600;
@@ -78,6 +79,12 @@ void MainWindow::CreateControls()
     // 2 the timeline list, with its own four Edit handlers registered first.
     mTimelineLst = new CustomClipListbox(w);
     mLayout->Place(mTimelineLst, 20, 36, 243, 586, A::L | A::T | A::B);
+    // The platform's highlight can be too light for white text, let alone the
+    // grey of subdivision beats: the list brings its own.
+    QPalette listColors = mTimelineLst->palette();
+    listColors.setColor(QPalette::Highlight, TimelineHighlightColor());
+    listColors.setColor(QPalette::HighlightedText, Qt::white);
+    mTimelineLst->setPalette(listColors);
     CustomClipListbox* list = mTimelineLst;
     CommandDispatch::RegisterControl(list, QStringLiteral("EditClear"), [list] { return list->_EditClear_Action(); });
     CommandDispatch::RegisterControl(list, QStringLiteral("EditCopy"), [list] { return list->_EditCopy_Action(); });

@@ -24,7 +24,7 @@ bool MainWindow::TimelineLst_CellTextPaint(QPainter& g, int row, int column, int
 {
     if (column == 1) {
         if (BeatTextIsSubdivision(mTimelineLst->Cell(row, 1)))
-            g.setPen(SubdivisionBeatColor());
+            g.setPen(SubdivisionBeatColor(mTimelineLst->Selected(row)));
         return false;
     }
     if (column == 2) {

@@ -100,9 +100,14 @@ bool BeatTextIsSubdivision(const QString& beatText)
     return beatText.contains(QLatin1Char('.'));
 }
 
-QColor SubdivisionBeatColor()
+QColor SubdivisionBeatColor(bool selected)
 {
-    return QColor(0x80, 0x80, 0x80);
+    return selected ? QColor(0xD4, 0xD4, 0xD4) : QColor(0x80, 0x80, 0x80);
+}
+
+QColor TimelineHighlightColor()
+{
+    return QColor(0x1E, 0x5A, 0x96);
 }
 
 bool RowStartsMeasure(const QString& measureText, const QString& previousMeasureText, int row)

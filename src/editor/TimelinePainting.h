@@ -17,8 +17,12 @@ void DrawLinesInList(QPainter& g, const LineArray& la, bool selected, const std:
 
 // A "Beat" text with a decimal point belongs to a subdivision row.
 bool BeatTextIsSubdivision(const QString& beatText);
-// The colour of a subdivision row's "Beat" text.
-QColor SubdivisionBeatColor();
+// The colour of a subdivision row's "Beat" text: grey, and on a selected row
+// a light grey that stays readable on TimelineHighlightColor().
+QColor SubdivisionBeatColor(bool selected = false);
+// The timeline's selection highlight, dark enough that white text and the
+// light grey of a selected subdivision both keep a contrast of 4.5:1.
+QColor TimelineHighlightColor();
 
 // True when a separator line belongs above the row: every row but the first
 // whose "Measure" text differs from the row before it.

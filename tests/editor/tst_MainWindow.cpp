@@ -1,6 +1,7 @@
 // The editor window end to end without a display: a song folder written by
 // the test is loaded, its rows built, edited through the panel and saved.
 #include <QAction>
+#include <QImage>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
@@ -25,8 +26,27 @@
 #include "TargetButton.h"
 #include "TestSupport.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 const QByteArray kHeader = "Measure,Beat,Levels,Event Type,Position,Rotation,Details,Comment\n";
+
+// WCAG 2 relative luminance and contrast ratio.
+double luminance(QRgb c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 QString readFile(const QString& path)
 {
@@ -236,6 +256,48 @@ private slots:
         }
         QCOMPARE(w->TargetBtn(0)->TargetType(), QString("Bash"));
         QVERIFY(!w->Modified());
+        closeWithoutPrompt(w);
+    }
+
+    // Measured on the list as drawn: for each text cell of a selected row,
+    // the text pixels that stand out most from the cell's background.
+    void everyTextOnASelectedRowIsReadable()
+    {
+        MainWindow* w = openSong(kHeader);
+        QVERIFY(w);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        CustomClipListbox* list = w->TimelineLst();
+        list->setFocus();
+        const int half = static_cast<int>(w->RowForBeat100(50));   // "1.5"
+        const int whole = static_cast<int>(w->RowForBeat100(100)); // "2"
+        list->SetListIndex(half);
+        list->SetSelected(whole, true);
+        list->SetSelected(static_cast<int>(w->RowForBeat100(250)), true);  // "3.5"
+        QTest::qWait(20);
+
+        for (bool active : {true, false}) {
+            if (!active)
+                w->TargetBtn(0)->setFocus();  // the list loses the focus, the rows stay selected
+            const QImage image = list->viewport()->grab().toImage();
+            for (int row : {half, whole, static_cast<int>(w->RowForBeat100(250))}) {
+                for (int column : {0, 1}) {
+                    const QRect cell = list->visualRect(list->Model().index(row, column));
+                    const QRgb background = image.pixel(cell.right() - 2, cell.center().y());
+                    const QPalette::ColorGroup group = active ? QPalette::Active : QPalette::Inactive;
+                    QCOMPARE(background & 0xFFFFFF, list->palette().color(group, QPalette::Highlight).rgb() & 0xFFFFFF);
+                    double best = 1.0;
+                    for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y)
+                        for (int x = cell.left(); x < cell.right(); ++x)
+                            best = std::max(best, contrast(image.pixel(x, y), background));
+                    QVERIFY2(best >= 4.5, qPrintable(QString("row %1 (\"%2\"), column %3: %4:1 on #%5")
+                                                         .arg(row).arg(list->Cell(row, column)).arg(column)
+                                                         .arg(best, 0, 'f', 2)
+                                                         .arg(background & 0xFFFFFF, 6, 16, QChar('0'))));
+                }
+            }
+        }
         closeWithoutPrompt(w);
     }
 
