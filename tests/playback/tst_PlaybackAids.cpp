@@ -63,7 +63,7 @@ private slots:
         QTest::mouseClick(w->DifficultyBtn(0), Qt::LeftButton);  // level 1 only
         w->TargetSoundsChk()->setChecked(true);
         w->MetronomeChk()->setChecked(true);
-        // The first cue handed over ahead of time for 2-1 (2.0 s) pauses
+        // The first cue handed over ahead of time from 2-1 (2.0 s) on pauses
         // playback, which must cancel it; playback goes on 0.2 s later and
         // must hand it over again.
         std::vector<Cue> cues;
@@ -72,7 +72,7 @@ private slots:
             const double now = CueClockSeconds();
             const double position = w->MoviePlayer1()->Position();
             cues.push_back({sound, stopFirst, now, hearAt, position + (hearAt - now)});
-            if (!pausedOnce && hearAt > now + 0.005 && std::abs(cues.back().rowSeconds - 2.0) < 0.06) {
+            if (!pausedOnce && hearAt > now + 0.005 && cues.back().rowSeconds > 1.94) {
                 pausedOnce = true;
                 w->MoviePlayer1()->Pause();
                 QTimer::singleShot(200, w, [w] { w->MoviePlayer1()->Play(); });
