@@ -106,7 +106,13 @@ bool App::notify(QObject* receiver, QEvent* event)
     mShowingAlert = true;
     Event_UnhandledException(message, callStack);
     mShowingAlert = false;
-    QuitIfNoEditorWindow();
+    // An alert that leaves no editor window (a failed set-up, say) is part of
+    // opening a song: the author is asked for one again, from the event loop.
+    if (mEditorWindows.empty() && !mOpening)
+        QTimer::singleShot(0, this, [this] {
+            if (mEditorWindows.empty() && !mOpening)
+                DoOpen();
+        });
     return true;
 }
 
@@ -181,16 +187,32 @@ QString App::OpenDialogTitle()
 
 void App::DoOpen()
 {
-    const QString chosen = ChooseAudioFile();
-    if (chosen.isEmpty()) {
-        QuitIfNoEditorWindow();
-        return;
+    // While a song is being opened the program stays: a pick that is no audio
+    // file, the song-folder dialog and a set-up that leave no editor window
+    // ask for a song again. Only cancelling the Open dialog then ends it.
+    struct OpeningFlag {
+        bool& flag;
+        bool was;
+        explicit OpeningFlag(bool& f) : flag(f), was(f) { flag = true; }
+        ~OpeningFlag() { flag = was; }
+    } opening(mOpening);
+    for (;;) {
+        const QString chosen = ChooseAudioFile();
+        if (chosen.isEmpty()) {
+            QuitIfNoEditorWindow();
+            return;
+        }
+        OpenChosen(chosen);
+        if (!mEditorWindows.empty())
+            return;
     }
+}
+
+void App::OpenChosen(const QString& chosen)
+{
     const std::filesystem::path audioFile = ToFsPath(chosen);
-    if (!IsAudioFileName(audioFile.filename().string())) {
-        QuitIfNoEditorWindow();
+    if (!IsAudioFileName(audioFile.filename().string()))
         return;
-    }
 
     const SongFolderCheck check = CheckSongFolder(audioFile);
     if (check.passed) {
@@ -209,7 +231,6 @@ void App::DoOpen()
     box.exec();
     if (box.clickedButton() == setUp)
         PrepareFiles(audioFile);
-    QuitIfNoEditorWindow();
 }
 
 void App::PrepareFiles(const std::filesystem::path& audioFile)

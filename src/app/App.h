@@ -5,9 +5,11 @@
 // into one alert, after which the program goes on.
 //
 // A Linux desktop has no menu bar without a window, so the program quits as
-// soon as no editor window is open and nothing else is on screen: when the
-// launch open dialog is cancelled, after a set-up, and when the last editor
-// window closes.
+// soon as no editor window is open and nothing else is on screen: when an
+// Open dialog is cancelled and when the last editor window closes. Every
+// other way of opening a song that ends with no editor window (a pick that is
+// no audio file, the song-folder dialog, a set-up, an alert) shows the Open
+// dialog again.
 #include <QApplication>
 #include <QString>
 #include <QStringList>
@@ -62,8 +64,11 @@ public:
 
 protected:
     // Asks for a song's audio file, opens it in a new editor window or offers
-    // to set its folder up.
+    // to set its folder up; asks again while that leaves no editor window.
     void DoOpen();
+    // One chosen file: an editor window on it, or the song-folder dialog and
+    // the set-up; a name that is no audio file's is ignored.
+    void OpenChosen(const QString& chosen);
     // Makes the audio file's folder a song folder and opens the metafile so
     // that the author can enter the tempo. Throws SongFileError.
     void PrepareFiles(const std::filesystem::path& audioFile);
@@ -84,6 +89,7 @@ private:
 
     std::set<QObject*> mEditorWindows;
     bool mShowingAlert = false;
+    bool mOpening = false;  // DoOpen is running
 };
 
 // The running application object; null before it is made and after it is gone.

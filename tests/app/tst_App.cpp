@@ -197,6 +197,9 @@ private slots:
         for (MainWindow* window : editorWindows())
             window->close();
         QTRY_COMPARE(testApp()->EditorWindowCount(), 0);
+        // The quit check queued by the last window's going runs here, not in
+        // the next test.
+        QTest::qWait(20);
         mTemp.reset();
     }
 
@@ -257,8 +260,10 @@ private slots:
         QTRY_COMPARE(answers.Seen().size(), 2);
         QVERIFY(answers.Seen().at(1).text.startsWith("An unhandled exception has occurred.  An exception of unknown type.\n\n"));
         QCOMPARE(thrower.events, 3);
-        // With no editor window there is nothing left on screen: the program quits.
-        QVERIFY(testApp()->quitRequests >= 1);
+        // With no editor window the Open dialog comes back after each alert;
+        // cancelling it ends the program.
+        QTRY_COMPARE(testApp()->chooseCalls, 2);
+        QCOMPARE(testApp()->quitRequests, 2);
     }
 
     void noDisplayMessage()
@@ -303,7 +308,9 @@ private slots:
         QCOMPARE(snapshot(mRoot), before);
         QCOMPARE(app->EditorWindowCount(), 0);
         QVERIFY(app->opened.isEmpty());
-        // Nothing on screen any more (a desktop without a window has no menu bar).
+        // A pick that is no audio file asks again; the cancelled dialog ends the
+        // program (a desktop without a window has no menu bar).
+        QCOMPARE(app->chooseCalls, choice.isEmpty() ? 1 : 2);
         QCOMPARE(app->quitRequests, 1);
     }
 
@@ -389,7 +396,9 @@ private slots:
         QCOMPARE(app->opened, QStringList{QString::fromStdString(meta.string())});
         QCOMPARE(app->EditorWindowCount(), 0);
         QVERIFY(editorWindows().isEmpty());
-        QCOMPARE(app->quitRequests, 2);  // after Cancel, after Set Up: nothing on screen
+        // After Cancel and after Set Up the Open dialog came back; cancelling it ended the program.
+        QCOMPARE(app->chooseCalls, 4);
+        QCOMPARE(app->quitRequests, 2);
         // Now the folder passes the check.
         QVERIFY(CheckSongFolder(songDir / audio.toStdString()).passed);
     }
@@ -429,8 +438,63 @@ private slots:
         QCOMPARE(readFile(mRoot / "Tune.song" / "Tune.wav"), std::string("old"));
         QCOMPARE(readFile(audioFile), std::string("new"));
         QVERIFY(app->opened.isEmpty());
-        // After the alert nothing is on screen: the program quits.
+        // After the alert the Open dialog comes back; cancelling it ends the program.
+        QTRY_COMPARE(app->chooseCalls, 2);
         QTRY_COMPARE(app->quitRequests, 1);
+    }
+
+    // Every way of opening a song that leaves no editor window asks for a song
+    // again, so that the author can go on (for example with the metafile
+    // filled in after a set-up); the next pick opens.
+    void theOpenDialogComesBackUntilASongOpens_data()
+    {
+        QTest::addColumn<QString>("firstPick");  // in the test folder
+        QTest::addColumn<QStringList>("answers");
+        QTest::newRow("not an audio file") << "notes.txt" << QStringList();
+        QTest::newRow("song-folder dialog cancelled") << "Tune.wav" << QStringList{cancelCaption()};
+        QTest::newRow("set up") << "Tune.wav" << QStringList{"Set Up"};
+        QTest::newRow("alert") << "Taken/Tune.wav" << QStringList{"Set Up", "OK"};
+    }
+    void theOpenDialogComesBackUntilASongOpens()
+    {
+        QFETCH(QString, firstPick);
+        QFETCH(QStringList, answers);
+        writeFile(mRoot / "notes.txt", "x");
+        writeFile(mRoot / "Tune.wav", "RIFF");
+        // An item of the audio file's name already in the song folder: the set-up throws.
+        fs::create_directories(mRoot / "Taken" / "Tune.song");
+        writeFile(mRoot / "Taken" / "Tune.wav", "new");
+        writeFile(mRoot / "Taken" / "Tune.song" / "Tune.wav", "old");
+        const fs::path demo = fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "Demo.song";
+        fs::copy(demo, mRoot / "Demo.song", fs::copy_options::recursive);
+
+        TestApp* app = testApp();
+        app->choices << QString::fromStdString((mRoot / firstPick.toStdString()).string())
+                     << QString::fromStdString((mRoot / "Demo.song" / "demo.wav").string());
+        ModalAnswers modal(std::deque<QString>(answers.begin(), answers.end()));
+        // Through the event loop, as at launch.
+        QTimer::singleShot(0, app, [app] { app->DoOpen(); });
+        QTRY_COMPARE(app->EditorWindowCount(), 1);
+        QVERIFY(modal.AllAnswered());
+        QCOMPARE(app->chooseCalls, 2);
+        QTest::qWait(50);
+        QCOMPARE(app->quitRequests, 0);
+        QCOMPARE(editorWindows().size(), 1);
+    }
+
+    void withAnEditorWindowOpenAFailedPickDoesNotAskAgain()
+    {
+        const fs::path demo = fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "Demo.song";
+        fs::copy(demo, mRoot / "Demo.song", fs::copy_options::recursive);
+        writeFile(mRoot / "notes.txt", "x");
+        TestApp* app = testApp();
+        app->choices << QString::fromStdString((mRoot / "Demo.song" / "demo.wav").string());
+        app->DoOpen();
+        QCOMPARE(app->EditorWindowCount(), 1);
+        app->choices << QString::fromStdString((mRoot / "notes.txt").string());
+        QVERIFY(CommandDispatch::Dispatch("FileOpen", nullptr));
+        QCOMPARE(app->chooseCalls, 2);
+        QCOMPARE(app->quitRequests, 0);
     }
 
     void songThatPassesOpensAnEditorWindow()
