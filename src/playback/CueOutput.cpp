@@ -244,7 +244,10 @@ void Hold(QObject* window)
     if (!window || !h.windows.insert(window).second)
         return;
     if (!h.quitConnected && QCoreApplication::instance()) {
+        // The feeding thread must be gone before the application object is:
+        // at quit, or at its destruction when a window outlives the event loop.
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { CloseStream(); });
+        qAddPostRoutine(CloseStream);
         h.quitConnected = true;
     }
     QObject::connect(window, &QObject::destroyed, [window] {
