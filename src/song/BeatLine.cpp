@@ -1,5 +1,6 @@
 #include "BeatLine.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -144,15 +145,25 @@ bool ParsePlainLine(std::string_view line, PlainFields& out)
 
 // A text field that is written as it is: no comma, quote, line break or NUL
 // byte, and no blank or tab at either end (which JoinQuoted would wrap in quotes).
+constexpr std::array<bool, 256> NotPlainBytes()
+{
+    std::array<bool, 256> bytes{};
+    for (const unsigned char c : {',', '"', '\r', '\n', '\0'})
+        bytes[c] = true;
+    return bytes;
+}
+
 bool PlainText(const std::string& field)
 {
+    // One table look-up per byte: every field of every line passes here.
+    static constexpr std::array<bool, 256> notPlain = NotPlainBytes();
     if (!field.empty() && (field.front() == ' ' || field.front() == '\t' || field.back() == ' ' ||
                            field.back() == '\t'))
         return false;
+    bool found = false;
     for (const char c : field)
-        if (c == ',' || c == '"' || c == '\r' || c == '\n' || c == '\0')
-            return false;
-    return true;
+        found |= notPlain[static_cast<unsigned char>(c)];
+    return !found;
 }
 
 // The field with each line break (CR LF, CR or LF) replaced by one blank: a
@@ -228,6 +239,14 @@ char* PutBeat(char* cursor, int64_t measure, double beat)
     char* end = PutNumber(cursor, beat);
     if (beat > -1e9 && beat < 1e9 && beat == static_cast<double>(static_cast<int64_t>(beat)))
         return end;  // a whole beat is written exactly
+    // Ten digits move the beat by at most 5e-10 of itself, so its key can only
+    // change when its hundredths lie that close (with room for the rounding
+    // of the sum) to a half; nearly every beat is far from one, and skips
+    // reading its text back.
+    const double hundredths = ((static_cast<double>(measure) - 1.0) * 4.0 + (beat - 1.0)) * 100.0;
+    const double fromHalf = std::fabs(hundredths - std::floor(hundredths) - 0.5);
+    if (fromHalf > 1e-7 * std::fabs(beat) + 1e-12 * std::fabs(hundredths) + 1e-9)
+        return end;
     const double back = ReadBack(cursor, end);
     if (back == beat || KeyOf(measure, back) == KeyOf(measure, beat))
         return end;

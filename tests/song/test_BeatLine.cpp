@@ -109,6 +109,26 @@ TEST(BeatLine, ABeatWithManyDigitsKeepsItsKeyThroughASave)
     }
 }
 
+TEST(BeatLine, BeatsJustBesideAHalfHundredthKeepTheirKey)
+{
+    // Where ten digits are most likely to move a beat: a hair on either side
+    // of the rounding point between two keys, at small and large measures.
+    for (const int64_t measure : {int64_t{1}, int64_t{11}, int64_t{2500}, int64_t{1000000}, int64_t{-7}}) {
+        for (const double half : {1.005, 1.335, 2.125, 3.665, 4.995, 0.005, -1.495, 123.455}) {
+            for (const double hair : {1e-13, 1e-12, 1e-11, 3e-11, 1e-10, 4e-10, 1e-9, 1e-8, 1e-7}) {
+                for (const double beat : {half + hair, half - hair, std::nextafter(half, 10.0), half}) {
+                    BeatLine line;
+                    line.Measure = measure;
+                    line.BeatInMeasure = beat;
+                    BeatLine read;
+                    read.Load(line.Save());
+                    ASSERT_EQ(read.BeatHundredth(), line.BeatHundredth()) << line.Save();
+                }
+            }
+        }
+    }
+}
+
 TEST(BeatLine, EveryBeatReadsBackToItsKeyAndTenDigitsStayWhereTheyDo)
 {
     std::mt19937_64 random(20261212);
