@@ -125,11 +125,15 @@ TEST(CueMixer, SilentOrUnknownVoicesAndResetAreHarmless)
     EXPECT_EQ(mixer.Rendered(), 0);
     ExpectFrames(MixLeft(mixer, 2), {0, 0});
 
-    // Without a device nothing mixes: waiting starts do not pile up.
-    for (int i = 0; i < 100; ++i)
-        mixer.Start(1, 1000 + i);
-    MixLeft(mixer, 2000);
-    EXPECT_FALSE(mixer.Busy());
+    // While a stalled device takes nothing, waiting starts do not pile up:
+    // beyond the limit the earliest give way. Each start sounds one frame.
+    const int starts = static_cast<int>(CueMixer::kMaxPending) + 20;
+    for (int i = 0; i < starts; ++i)
+        mixer.Start(1, mixer.Rendered() + 10 + 2 * i);
+    int sounded = 0;
+    for (double frame : MixLeft(mixer, 10 + 2 * starts))
+        sounded += frame > 0.25 ? 1 : 0;
+    EXPECT_EQ(sounded, static_cast<int>(CueMixer::kMaxPending));
 }
 
 TEST(StreamClock, TurnsHearingTimesIntoStreamFrames)
