@@ -166,24 +166,6 @@ bool PlainText(const std::string& field)
     return !found;
 }
 
-// The field with each line break (CR LF, CR or LF) replaced by one blank: a
-// line break written inside a field would end the line there, and the reload
-// would make a new line of the rest. A NUL byte becomes a blank too, since
-// the readers refuse a file that holds one.
-std::string OnOneLine(const std::string& field)
-{
-    if (field.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos)
-        return field;
-    std::string out;
-    out.reserve(field.size());
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\r' && i + 1 < field.size() && field[i + 1] == '\n')
-            ++i;
-        out += field[i] == '\r' || field[i] == '\n' || field[i] == '\0' ? ' ' : field[i];
-    }
-    return out;
-}
-
 char* Put(char* cursor, const std::string& piece)
 {
     std::memcpy(cursor, piece.data(), piece.size());
@@ -333,9 +315,9 @@ void BeatLine::AppendTo(std::string& out) const
         char beat[24];
         const std::string beatText = std::isfinite(BeatInMeasure) ? std::string(beat, PutBeat(beat, Measure, BeatInMeasure))
                                                                    : Text::FromDouble(BeatInMeasure);
-        out += StringUtils::JoinQuoted({Text::FromInt(Measure), beatText, OnOneLine(Levels),
-                                        OnOneLine(EventType), Text::FromInt(Position), Text::FromInt(Rotation),
-                                        OnOneLine(Details), OnOneLine(Comment)},
+        out += StringUtils::JoinQuoted({Text::FromInt(Measure), beatText, StringUtils::OneLine(Levels),
+                                        StringUtils::OneLine(EventType), Text::FromInt(Position), Text::FromInt(Rotation),
+                                        StringUtils::OneLine(Details), StringUtils::OneLine(Comment)},
                                        ",");
         return;
     }

@@ -225,12 +225,14 @@ std::string LineEnding(const std::string& text)
 
 std::string OneLine(const std::string& text)
 {
+    if (text.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos)
+        return text;
     std::string line;
     line.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             ++i;
-        line += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+        line += text[i] == '\r' || text[i] == '\n' || text[i] == '\0' ? ' ' : text[i];
     }
     return line;
 }

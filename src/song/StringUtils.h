@@ -42,7 +42,10 @@ size_t CountPieces(std::string_view text, std::string_view separator);
 // The first line ending in the text (LF, CR LF or CR); the platform's when none.
 std::string LineEnding(const std::string& text);
 
-// The text on one line: each CR LF, CR or LF becomes one blank.
+// The text as one line of a file: each CR LF, CR or LF becomes one blank, since
+// a line break inside a field would end the line there and the reload would
+// make a new line of the rest; a NUL byte becomes a blank too, since the
+// readers refuse a file that holds one.
 std::string OneLine(const std::string& text);
 
 }  // namespace StringUtils

@@ -163,9 +163,11 @@ TEST(StringUtils, LineEndingIsTheFirstOneFound)
         EXPECT_EQ(StringUtils::LineEnding(c.text), c.expected);
 }
 
-TEST(StringUtils, OneLineTurnsEachLineBreakIntoOneBlank)
+TEST(StringUtils, OneLineTurnsEachLineBreakAndNulIntoOneBlank)
 {
+    using namespace std::string_literals;
     const struct { std::string text; std::string expected; } cases[] = {
+        {"a\0b"s, "a b"}, {"\r\0\n"s, "   "},
         {"a\r\nb", "a b"}, {"a\nb", "a b"}, {"a\rb", "a b"}, {"a\n\rb", "a  b"},
         {"a\r\n\r\nb\r", "a  b "}, {"\n", " "}, {"", ""}, {"no break, \"quoted\"", "no break, \"quoted\""},
     };
