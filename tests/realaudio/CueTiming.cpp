@@ -1,0 +1,472 @@
+#include "CueTiming.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <numbers>
+#include <sstream>
+
+#include "WaveDecode.h"
+
+namespace CueTiming {
+
+namespace {
+
+using TimingSong::kFramesPerBeat;
+using TimingSong::kRate;
+using TimingSong::Layout;
+using TimingSong::Row;
+
+constexpr int Frames(double ms)
+{
+    return static_cast<int>(ms * kRate / 1000);
+}
+
+double Ms(double frames)
+{
+    return frames * 1000.0 / kRate;
+}
+
+// --- song clicks
+
+// A sample at least this loud after a quiet stretch starts a click; the
+// clicks start at 0.5 and stay above this for their first 16 ms.
+constexpr float kClickLevel = 0.1f;
+constexpr int kQuietBeforeClick = Frames(100);
+// The part of a click whose pitch tells its beat.
+constexpr int kPitchWindow = Frames(40);
+// A click whose start was lost is found where the rest of it fits, this far
+// before the first loud sample at most.
+constexpr int kLostHead = Frames(45);
+// Below this a click counts as damaged (part of it was not heard).
+constexpr double kIntactFit = 0.98;
+
+double GoertzelPower(const float* x, int n, double frequency)
+{
+    const double coeff = 2 * std::cos(2 * std::numbers::pi * frequency / kRate);
+    double s1 = 0, s2 = 0;
+    for (int i = 0; i < n; ++i) {
+        const double s = x[i] + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return s1 * s1 + s2 * s2 - coeff * s1 * s2;
+}
+
+// Normalised correlation of the template with x from frame `at` on (0 where
+// x is silent there); the template may run past x's end.
+double FitAt(const std::vector<float>& x, int64_t at, const std::vector<float>& t)
+{
+    double dot = 0, xx = 0, tt = 0;
+    for (size_t k = 0; k < t.size(); ++k) {
+        const int64_t i = at + static_cast<int64_t>(k);
+        const double xv = i >= 0 && i < static_cast<int64_t>(x.size()) ? x[static_cast<size_t>(i)] : 0.0;
+        dot += xv * t[k];
+        xx += xv * xv;
+        tt += static_cast<double>(t[k]) * t[k];
+    }
+    return xx > 1e-12 && tt > 0 ? dot / std::sqrt(xx * tt) : 0.0;
+}
+
+// --- cues: normalised cross-correlation through the FFT
+
+using Complex = std::complex<double>;
+
+void Fft(std::vector<Complex>& a, const std::vector<Complex>& roots, bool inverse)
+{
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const size_t step = n / len;
+        for (size_t i = 0; i < n; i += len)
+            for (size_t k = 0; k < len / 2; ++k) {
+                const Complex w = inverse ? std::conj(roots[k * step]) : roots[k * step];
+                const Complex u = a[i + k];
+                const Complex v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+    }
+}
+
+// A cue is taken where its sound fits at least this well (1 is an exact
+// copy; the other sounds fit below 0.3).
+constexpr double kCueFit = 0.6;
+// A sound fits at every period of its tone nearly as well as at its start;
+// at its start it fits best, so a find must fit best within this distance.
+// Two finds of different sounds closer than this are one cue, of the sound
+// that fits better.
+constexpr int kSameCue = Frames(25);
+constexpr Cue kCues[] = {Cue::Tick, Cue::Tock, Cue::Bash, Cue::Slash};
+
+}  // namespace
+
+const std::vector<float>& Sounds::Of(Cue cue) const
+{
+    static const std::vector<float> none;
+    switch (cue) {
+    case Cue::Tick: return tick;
+    case Cue::Tock: return tock;
+    case Cue::Bash: return bash;
+    case Cue::Slash: return slash;
+    case Cue::None: break;
+    }
+    return none;
+}
+
+std::optional<Recording> ReadRawStereo(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t frames = bytes.size() / 8;
+    Recording r;
+    r.left.resize(frames);
+    r.right.resize(frames);
+    for (size_t i = 0; i < frames; ++i) {
+        float pair[2];
+        std::copy_n(bytes.data() + 8 * i, 8, reinterpret_cast<char*>(pair));
+        r.left[i] = std::isfinite(pair[0]) ? pair[0] : 0.0f;
+        r.right[i] = std::isfinite(pair[1]) ? pair[1] : 0.0f;
+    }
+    return r;
+}
+
+std::optional<Sounds> ReadSounds(const std::filesystem::path& folder)
+{
+    Sounds sounds;
+    for (auto [name, target] : {std::pair{"Tick.wav", &sounds.tick}, std::pair{"Tock.wav", &sounds.tock},
+                                std::pair{"Bash.wav", &sounds.bash}, std::pair{"Slash.wav", &sounds.slash}}) {
+        std::ifstream in(folder / name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::optional<WaveSamples> wave = DecodeWave(bytes);
+        if (!wave || wave->rate != kRate || wave->mono.empty())
+            return std::nullopt;
+        *target = wave->mono;
+    }
+    return sounds;
+}
+
+std::vector<HeardClick> FindSongClicks(const std::vector<float>& song, const Layout& layout)
+{
+    std::vector<HeardClick> clicks;
+    const int64_t n = static_cast<int64_t>(song.size());
+    int64_t lastLoud = -kQuietBeforeClick - 1;
+    for (int64_t i = 0; i < n; ++i) {
+        if (std::abs(song[static_cast<size_t>(i)]) < kClickLevel)
+            continue;
+        const bool starts = i - lastLoud > kQuietBeforeClick;
+        lastLoud = i;
+        if (!starts)
+            continue;
+        // Which beat: the pitch of what follows.
+        const int window = static_cast<int>(std::min<int64_t>(kPitchWindow, n - i));
+        int beat = 0;
+        double best = -1;
+        for (int b = 0; b < layout.beats; ++b) {
+            const double p = GoertzelPower(song.data() + i, window, TimingSong::ClickFrequency(b));
+            if (p > best) {
+                best = p;
+                beat = b;
+            }
+        }
+        // Where it starts: where the song's own click fits best. An intact
+        // click fits at its first loud sample; a click whose start was lost
+        // is placed where the rest of it fits.
+        const std::vector<float> click = TimingSong::Click(beat);
+        HeardClick heard{beat, i, FitAt(song, i, click)};
+        if (heard.fit < kIntactFit)
+            for (int64_t at = i - kLostHead; at <= i + 2; ++at) {
+                const double fit = FitAt(song, at, click);
+                if (fit > heard.fit)
+                    heard = {beat, at, fit};
+            }
+        clicks.push_back(heard);
+    }
+    return clicks;
+}
+
+std::vector<HeardCue> FindCues(const std::vector<float>& cues, const Sounds& sounds)
+{
+    const size_t length = cues.size();
+    size_t longest = 0;
+    for (Cue cue : kCues)
+        longest = std::max(longest, sounds.Of(cue).size());
+    size_t n = 1;
+    while (n < length + longest)
+        n <<= 1;
+    std::vector<Complex> roots(n / 2);
+    for (size_t k = 0; k < n / 2; ++k)
+        roots[k] = std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n));
+    std::vector<Complex> x(n);
+    for (size_t i = 0; i < length; ++i)
+        x[i] = cues[i];
+    Fft(x, roots, false);
+    std::vector<double> energy(length + 1, 0.0);  // prefix sums of the squares
+    for (size_t i = 0; i < length; ++i)
+        energy[i + 1] = energy[i] + static_cast<double>(cues[i]) * cues[i];
+
+    std::vector<HeardCue> found;
+    std::vector<Complex> c(n);
+    std::vector<double> dot(length);
+    for (Cue cue : kCues) {
+        const std::vector<float>& sound = sounds.Of(cue);
+        const size_t size = sound.size();
+        if (size == 0 || length < size)
+            continue;
+        double soundEnergy = 0;
+        std::fill(c.begin(), c.end(), Complex());
+        for (size_t k = 0; k < size; ++k) {
+            c[k] = sound[k];
+            soundEnergy += static_cast<double>(sound[k]) * sound[k];
+        }
+        Fft(c, roots, false);
+        for (size_t k = 0; k < n; ++k)
+            c[k] = x[k] * std::conj(c[k]);
+        Fft(c, roots, true);
+        const size_t last = length - size;
+        for (size_t t = 0; t <= last; ++t)
+            dot[t] = c[t].real() / static_cast<double>(n);
+        auto fit = [&](size_t t) {
+            const double e = energy[t + size] - energy[t];
+            return e > 1e-9 * static_cast<double>(size) ? dot[t] / std::sqrt(e * soundEnergy) : 0.0;
+        };
+        for (size_t t = 0; t <= last; ++t) {
+            if (fit(t) < kCueFit)
+                continue;
+            // The largest product within kSameCue either side is where an
+            // exact copy starts: shifted, it can only fit less.
+            const size_t from = t > static_cast<size_t>(kSameCue) ? t - kSameCue : 0;
+            const size_t to = std::min(last, t + kSameCue);
+            bool peak = true;
+            for (size_t u = from; u <= to && peak; ++u)
+                peak = dot[u] < dot[t] || (dot[u] == dot[t] && u >= t);
+            if (peak)
+                found.push_back({cue, static_cast<int64_t>(t), fit(t)});
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const HeardCue& a, const HeardCue& b) { return a.frame < b.frame; });
+    std::vector<HeardCue> merged;
+    for (const HeardCue& h : found) {
+        if (!merged.empty() && h.frame - merged.back().frame < kSameCue && h.cue != merged.back().cue) {
+            if (h.fit > merged.back().fit)
+                merged.back() = h;
+            continue;
+        }
+        merged.push_back(h);
+    }
+    return merged;
+}
+
+}  // namespace CueTiming
+
+namespace CueTiming {
+
+namespace {
+
+// Two clicks are on the song's grid when the later one starts one beat after
+// the earlier, within this; the song's own audio never varies so much, a
+// dropped piece of it moves the rest by 40 ms.
+constexpr int kOnGrid = Frames(1);
+// The song's start-up (below) must be over by this beat (5-1, 8 s into the song).
+constexpr int kLastStartUpBeat = 16;
+
+double Percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    const size_t rank = static_cast<size_t>(std::ceil(p * static_cast<double>(values.size())));
+    return values[std::max<size_t>(rank, 1) - 1];
+}
+
+std::string Fixed(double value, int decimals = 1)
+{
+    std::ostringstream out;
+    out.setf(std::ios::fixed);
+    out.precision(decimals);
+    out << value;
+    return out.str();
+}
+
+std::string Pad(std::string text, size_t width)
+{
+    if (text.size() < width)
+        text.append(width - text.size(), ' ');
+    return text;
+}
+
+}  // namespace
+
+Verdict Judge(const Recording& recording, const Sounds& sounds, const Layout& layout)
+{
+    Verdict v;
+    std::ostringstream out;
+    auto fail = [&v](const std::string& why) { v.failures.push_back(why); };
+
+    std::vector<float> song(recording.left.size());
+    for (size_t i = 0; i < song.size(); ++i)
+        song[i] = recording.left[i] - recording.right[i];
+    const std::vector<HeardClick> clicks = FindSongClicks(song, layout);
+    const std::vector<HeardCue> cues = FindCues(recording.right, sounds);
+
+    // The start-up: for its first seconds the back end drops the song's audio
+    // in 40 ms pieces while the player's reading stands still and then jumps
+    // ahead, so neither the heard song nor the player says when a row is due,
+    // and rows the player jumps over are rightly not cued. It ends at the
+    // first click from which every click is heard whole, one beat after the
+    // one before, to the song's last beat: from there on every row is judged.
+    int settled = -1;  // index into clicks
+    for (size_t k = clicks.size(); k-- > 0;) {
+        const HeardClick& c = clicks[k];
+        if (c.fit < kIntactFit)
+            break;
+        if (k + 1 < clicks.size()) {
+            const HeardClick& next = clicks[k + 1];
+            if (next.beat != c.beat + 1 || std::abs(next.frame - c.frame - kFramesPerBeat) > kOnGrid)
+                break;
+        }
+        settled = static_cast<int>(k);
+    }
+    out << "Song clicks heard: " << clicks.size() << " of " << layout.beats << ".\n";
+    if (settled < 0 || clicks.back().beat != layout.beats - 1) {
+        fail("the song's clicks are not heard to its last beat " + TimingSong::RowLabel(2 * (layout.beats - 1)));
+        v.report = out.str() + "FAIL: " + v.failures.back() + "\n";
+        return v;
+    }
+    const HeardClick& first = clicks[static_cast<size_t>(settled)];
+    out << "Start-up: the song's clicks are on their grid from " << TimingSong::RowLabel(2 * first.beat) << " (beat "
+        << first.beat << ", " << Fixed(Ms(static_cast<double>(first.frame)) / 1000, 2)
+        << " s into the recording) on; rows before it are not judged.\n";
+    if (first.beat > kLastStartUpBeat)
+        fail("the song's start-up lasted past " + TimingSong::RowLabel(2 * kLastStartUpBeat) + ": its clicks are off their grid until "
+             + TimingSong::RowLabel(2 * first.beat));
+
+    // Rows from the first settled beat to the half beat after the last beat,
+    // each heard at its beat's click (plus half a beat for a half-beat row).
+    const int firstRow = 2 * first.beat;
+    const int endRow = 2 * layout.beats;  // one past the last
+    auto rowFrame = [&](int row) { return first.frame + static_cast<int64_t>(row - firstRow) * kFramesPerBeat / 2; };
+    std::map<int, std::vector<HeardCue>> heard;
+    std::vector<HeardCue> startUp, afterEnd;
+    for (const HeardCue& c : cues) {
+        const double rows = static_cast<double>(c.frame - first.frame) / (kFramesPerBeat / 2.0);
+        const int row = firstRow + static_cast<int>(std::lround(rows));
+        if (row < firstRow)
+            startUp.push_back(c);
+        else if (row >= endRow)
+            afterEnd.push_back(c);
+        else
+            heard[row].push_back(c);
+    }
+    std::map<int, Cue> expected;
+    for (const Row& r : TimingSong::ExpectedCues(layout))
+        if (r.halfBeat >= firstRow)
+            expected[r.halfBeat] = r.cue;
+
+    out << "\nrow     expected  heard (offset ms from the song's click)\n";
+    std::vector<double> offsets;
+    for (int row = firstRow; row < endRow; ++row) {
+        const auto e = expected.find(row);
+        const Cue want = e == expected.end() ? Cue::None : e->second;
+        std::vector<HeardCue> got = heard[row];
+        if (want == Cue::None && got.empty())
+            continue;
+        std::string line = Pad(TimingSong::RowLabel(row), 8) + Pad(TimingSong::CueName(want), 10);
+        std::vector<std::string> notes;
+        bool first = true;
+        int matches = 0;
+        for (const HeardCue& c : got) {
+            const double offset = Ms(static_cast<double>(c.frame - rowFrame(row)));
+            line += std::string(first ? "" : ", ") + TimingSong::CueName(c.cue) + " " + (offset >= 0 ? "+" : "")
+                    + Fixed(offset);
+            first = false;
+            if (c.cue == want) {
+                if (++matches == 1)
+                    offsets.push_back(offset);
+            } else if ((want == Cue::Tick && c.cue == Cue::Tock) || (want == Cue::Tock && c.cue == Cue::Tick)) {
+                ++v.wrong;
+                notes.push_back("WRONG: " + std::string(TimingSong::CueName(c.cue)) + " for " + TimingSong::CueName(want));
+            } else {
+                ++v.extras;
+                notes.push_back("EXTRA: " + std::string(TimingSong::CueName(c.cue)));
+            }
+        }
+        const bool wrongInstead = !notes.empty() && notes.front().starts_with("WRONG");
+        if (want != Cue::None && matches == 0 && !wrongInstead) {
+            ++v.misses;
+            notes.push_back("MISSING");
+        }
+        if (matches > 1) {
+            v.doubles += matches - 1;
+            notes.push_back("DOUBLE");
+        }
+        if (got.empty())
+            line += "-";
+        for (const std::string& n : notes)
+            line += "   " + n;
+        out << line << "\n";
+    }
+    for (const HeardCue& c : afterEnd) {
+        ++v.extras;
+        out << "after the song's last row: " << TimingSong::CueName(c.cue) << " at "
+            << Fixed(Ms(static_cast<double>(c.frame)) / 1000, 3) << " s   EXTRA\n";
+    }
+    out << "\nStart-up, not judged:";
+    for (const HeardCue& c : startUp)
+        out << " " << TimingSong::CueName(c.cue) << " at " << Fixed(Ms(static_cast<double>(c.frame)) / 1000, 3) << " s;";
+    out << (startUp.empty() ? " nothing heard.\n" : "\n");
+
+    v.measured = static_cast<int>(offsets.size());
+    if (!offsets.empty()) {
+        v.medianMs = Percentile(offsets, 0.5);
+        std::vector<double> spread;
+        for (double o : offsets)
+            spread.push_back(std::abs(o - v.medianMs));
+        v.spreadMs = Percentile(spread, 0.95);
+    }
+    out << "\nOffsets (heard cue minus heard song click): " << v.measured << " measured, median "
+        << Fixed(v.medianMs) << " ms (bound +-" << Fixed(kMedianBoundMs) << "), p95 of |offset - median| "
+        << Fixed(v.spreadMs) << " ms (bound " << Fixed(kSpreadBoundMs) << ")";
+    if (!offsets.empty())
+        out << ", earliest " << Fixed(*std::min_element(offsets.begin(), offsets.end())) << ", latest "
+            << Fixed(*std::max_element(offsets.begin(), offsets.end()));
+    out << ".\nMisses " << v.misses << ", doubles " << v.doubles << ", wrong Tick/Tock " << v.wrong << ", extra sounds "
+        << v.extras << ".\n";
+
+    const bool structural = !v.failures.empty() || v.doubles || v.wrong || v.extras || v.measured == 0;
+    if (v.misses)
+        fail(std::to_string(v.misses) + " row(s) without their sound");
+    if (v.doubles)
+        fail(std::to_string(v.doubles) + " sound(s) heard twice");
+    if (v.wrong)
+        fail(std::to_string(v.wrong) + " metronome click(s) of the wrong kind");
+    if (v.extras)
+        fail(std::to_string(v.extras) + " sound(s) where none belongs");
+    if (v.measured == 0)
+        fail("no cue to measure");
+    else if (std::abs(v.medianMs) > kMedianBoundMs)
+        fail("median offset " + Fixed(v.medianMs) + " ms lies beyond +-" + Fixed(kMedianBoundMs) + " ms");
+    if (v.measured && v.spreadMs > kSpreadBoundMs)
+        fail("p95 of |offset - median| is " + Fixed(v.spreadMs) + " ms, above " + Fixed(kSpreadBoundMs) + " ms");
+
+    v.passed = v.failures.empty();
+    v.timingOrMissesOnly = !v.passed && !structural;
+    out << (v.passed ? "PASS" : "FAIL");
+    for (const std::string& f : v.failures)
+        out << "\n  " << f;
+    out << "\n";
+    v.report = out.str();
+    return v;
+}
+
+}  // namespace CueTiming

@@ -1,0 +1,152 @@
+// Plays the timing song through the real program as an author would: the
+// application opens the song in an editor window (its file chooser answered
+// with the song), "Play Metronome" and "Play Target Sounds" are checked, Play
+// is pressed at the top, the song plays to its end, and the window closes,
+// which ends the program. What is heard is recorded and judged outside.
+//
+// Usage: play_timing_song <work folder>
+// The song is written into <work folder>/Timing.song/. Exit status 0 when the
+// song played to its end, 1 otherwise (the reason on stderr).
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+#include <filesystem>
+#include <utility>
+#include <utility>
+
+#include "App.h"
+#include "CueOutput.h"
+#include "MainWindow.h"
+#include "PlayerStrip.h"
+#include "TimingSong.h"
+
+namespace {
+
+// Longer than the song and the slowest start-up seen (under 2 s) together.
+constexpr int kPlayTimeoutMs = 45000;
+// After the song's end, time for the last cue to be heard before the window closes.
+constexpr int kTailMs = 500;
+
+class DriverApp : public App {
+public:
+    DriverApp(int& argc, char** argv, QString song) : App(argc, argv), mSong(std::move(song)) {}
+
+protected:
+    // The song the first time, as if picked in the Open dialog; a cancelled
+    // dialog after that, so that closing the window ends the program.
+    QString ChooseAudioFile() override { return std::exchange(mSong, QString()); }
+    bool OpenInDefaultApplication(const QString&) override { return false; }
+
+private:
+    QString mSong;
+};
+
+MainWindow* EditorWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<MainWindow*>(w))
+            return window;
+    return nullptr;
+}
+
+QToolButton* PlayButton(PlayerStrip* strip)
+{
+    for (QToolButton* button : strip->findChildren<QToolButton*>())
+        if (button->toolTip() == QStringLiteral("Play"))
+            return button;
+    return nullptr;
+}
+
+void Say(const char* format, double value)
+{
+    std::printf(format, value);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: play_timing_song <work folder>\n");
+        return 2;
+    }
+    const std::filesystem::path folder = std::filesystem::path(argv[1]) / "Timing.song";
+    std::filesystem::create_directories(folder);
+    const TimingSong::Layout layout = TimingSong::Standard();
+    const std::filesystem::path audio = TimingSong::WriteSong(folder, "Timing", layout);
+    if (audio.empty()) {
+        std::fprintf(stderr, "play_timing_song: cannot write the song into %s\n", folder.c_str());
+        return 2;
+    }
+
+    DriverApp app(argc, argv, QString::fromStdString(audio.string()));
+    QTimer::singleShot(0, &app, &App::Event_NewDocument);
+
+    int status = 1;
+    const char* failure = "no editor window came up";
+    enum class Stage { Opening, Playing, Ending } stage = Stage::Opening;
+    QElapsedTimer sincePlay;
+    bool moved = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        MainWindow* w = EditorWindow();
+        if (!w)
+            return;
+        PlayerStrip* player = w->MoviePlayer1();
+        switch (stage) {
+        case Stage::Opening: {
+            if (!w->TimelineBuilt())
+                return;
+            for (QCheckBox* box : {w->MetronomeChk(), w->TargetSoundsChk()})
+                if (!box->isChecked())
+                    box->click();
+            QToolButton* play = PlayButton(player);
+            if (!play || !play->isEnabled() || player->Position() != 0.0) {
+                failure = "the player strip offers no Play at the top of the song";
+                app.quit();
+                return;
+            }
+            const CueOutput::Status cues = CueOutput::CurrentStatus();
+            Say("cue output open: %.0f", cues.open ? 1.0 : 0.0);
+            play->click();
+            sincePlay.start();
+            stage = Stage::Playing;
+            failure = "the song did not play to its end in time";
+            return;
+        }
+        case Stage::Playing:
+            if (!moved && player->Position() > 0) {
+                moved = true;
+                Say("play position first moved %.0f ms after Play", static_cast<double>(sincePlay.elapsed()));
+            }
+            if (moved && !player->IsPlaying() && player->Position() >= layout.seconds - 0.5) {
+                Say("song ended %.0f ms after Play", static_cast<double>(sincePlay.elapsed()));
+                stage = Stage::Ending;
+                status = 0;
+                QTimer::singleShot(kTailMs, w, [w] {
+                    const CueOutput::Status cues = CueOutput::CurrentStatus();
+                    Say("cue output latency: %.1f ms", cues.latencySeconds * 1000);
+                    Say("cue output underruns: %.0f", cues.underruns);
+                    Say("cue output buffer: %.0f bytes", static_cast<double>(cues.bufferBytes));
+                    w->close();
+                });
+            } else if (sincePlay.elapsed() > kPlayTimeoutMs) {
+                app.quit();
+            }
+            return;
+        case Stage::Ending:
+            return;
+        }
+    });
+    poll.start(20);
+    QTimer::singleShot(kPlayTimeoutMs + 15000, &app, [&app] { app.quit(); });
+    app.exec();
+    if (status != 0)
+        std::fprintf(stderr, "play_timing_song: %s\n", failure);
+    return status;
+}
