@@ -16,7 +16,7 @@
 # Usage: real_audio.sh <editor binary> <source dir> <artifact dir> <player> <judge>
 # <player> plays the song through the editor (play_timing_song), <judge>
 # judges the recording (cue_timing). The judge's report of each take, the
-# logs, and on failure the recording as a WAV file, land in
+# logs, and the recording of each failed take as a WAV file land in
 # <artifact dir>/real_audio/.
 set -euo pipefail
 
@@ -89,6 +89,8 @@ take() {
         return 1
     fi
     "$judge" "$recording" "$source_dir/resources" "$artifacts/report-take$n.txt" "$artifacts/recording-take$n.wav" || status=$?
+    rm -f "$recording"
+    [ "$status" -ne 0 ] || rm -f "$artifacts/recording-take$n.wav"
     return "$status"
 }
 
@@ -103,5 +105,4 @@ if [ "$status" -ne 0 ]; then
     echo "FAIL: see the reports and recordings in $artifacts" >&2
     exit 1
 fi
-rm -f "$artifacts"/*.wav
 echo "PASS"

@@ -75,33 +75,62 @@ double FitAt(const std::vector<float>& x, int64_t at, const std::vector<float>& 
 
 using Complex = std::complex<double>;
 
-void Fft(std::vector<Complex>& a, const std::vector<Complex>& roots, bool inverse)
-{
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
+// Radix-2 transforms of one size, with the twiddle factors of every stage
+// laid out in order.
+class Fft {
+public:
+    explicit Fft(size_t n) : mN(n)
+    {
+        for (size_t len = 2; len <= n; len <<= 1)
+            for (size_t k = 0; k < len / 2; ++k)
+                mForward.push_back(std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(len)));
+        for (const Complex& w : mForward)
+            mInverse.push_back(std::conj(w));
+    }
+
+    // In place; the inverse is not scaled.
+    void Transform(std::vector<Complex>& a, bool inverse) const
+    {
+        for (size_t i = 1, j = 0; i < mN; ++i) {
+            size_t bit = mN >> 1;
+            for (; j & bit; bit >>= 1)
+                j ^= bit;
             j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
+            if (i < j)
+                std::swap(a[i], a[j]);
+        }
+        const Complex* w = inverse ? mInverse.data() : mForward.data();
+        for (size_t half = 1; half < mN; w += half, half <<= 1)
+            for (size_t i = 0; i < mN; i += 2 * half)
+                for (size_t k = 0; k < half; ++k) {
+                    // Spelled out: std::complex's product checks for infinities and is slow.
+                    const Complex u = a[i + k], x = a[i + k + half];
+                    const double re = x.real() * w[k].real() - x.imag() * w[k].imag();
+                    const double im = x.real() * w[k].imag() + x.imag() * w[k].real();
+                    a[i + k] = {u.real() + re, u.imag() + im};
+                    a[i + k + half] = {u.real() - re, u.imag() - im};
+                }
     }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const size_t step = n / len;
-        for (size_t i = 0; i < n; i += len)
-            for (size_t k = 0; k < len / 2; ++k) {
-                const Complex w = inverse ? std::conj(roots[k * step]) : roots[k * step];
-                const Complex u = a[i + k];
-                const Complex v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-    }
-}
+
+private:
+    size_t mN;
+    std::vector<Complex> mForward, mInverse;
+};
 
 // A cue is taken where its sound fits at least this well (1 is an exact
-// copy; the other sounds fit below 0.3).
-constexpr double kCueFit = 0.6;
+// copy; each sound fits the others below 0.25, even in part) ...
+constexpr double kCueFit = 0.45;
+// ... and where it holds at least this share of the sound's energy (the
+// program plays its sounds at their own level), so that the quiet tail of a
+// sound is not taken for a sound of its own.
+constexpr double kCueShare = 0.3;
+// When the output runs dry for a moment (the machine stalled its feeding
+// thread), a sound is heard in two pieces with exact silence between them.
+// A run of silence this long within a sound's length marks such a split; a
+// sound itself never holds one.
+constexpr int kDryRun = Frames(2);
+// How long the output may have run dry in the middle of a sound.
+constexpr int kLongestDry = Frames(150);
 // A sound fits at every period of its tone nearly as well as at its start;
 // at its start it fits best, so a find must fit best within this distance.
 // Two finds of different sounds closer than this are one cue, of the sound
@@ -197,53 +226,79 @@ std::vector<HeardClick> FindSongClicks(const std::vector<float>& song, const Lay
     return clicks;
 }
 
+namespace {
+
+// For each sound h, dot[t] = sum over k of x[t + k] * h[k] for every t at
+// which h lies within x; block by block (overlap-save), so that the
+// transforms stay small.
+std::vector<std::vector<double>> Correlate(const std::vector<float>& x, const std::vector<const std::vector<float>*>& sounds)
+{
+    constexpr size_t n = 1 << 14;
+    const Fft fft(n);
+    size_t longest = 0;
+    std::vector<std::vector<Complex>> transforms;
+    for (const std::vector<float>* h : sounds) {
+        longest = std::max(longest, h->size());
+        std::vector<Complex> t(n);
+        std::copy(h->begin(), h->begin() + static_cast<std::ptrdiff_t>(std::min(h->size(), n)), t.begin());
+        fft.Transform(t, false);
+        transforms.push_back(std::move(t));
+    }
+    std::vector<std::vector<double>> dots(sounds.size());
+    if (longest == 0 || longest >= n || x.size() < longest)
+        return dots;
+    for (size_t s = 0; s < sounds.size(); ++s)
+        dots[s].resize(x.size() - sounds[s]->size() + 1);
+    const size_t hop = n - longest + 1;  // the outputs of a block that do not wrap around for any sound
+    std::vector<Complex> block(n), product(n);
+    for (size_t start = 0; start < x.size(); start += hop) {
+        for (size_t i = 0; i < n; ++i)
+            block[i] = start + i < x.size() ? x[start + i] : 0.0f;
+        fft.Transform(block, false);
+        for (size_t s = 0; s < sounds.size(); ++s) {
+            const std::vector<Complex>& h = transforms[s];
+            for (size_t k = 0; k < n; ++k)  // times the conjugate of the sound's transform
+                product[k] = {block[k].real() * h[k].real() + block[k].imag() * h[k].imag(),
+                              block[k].imag() * h[k].real() - block[k].real() * h[k].imag()};
+            fft.Transform(product, true);
+            for (size_t j = 0; j < hop && start + j < dots[s].size(); ++j)
+                dots[s][start + j] = product[j].real() / n;
+        }
+    }
+    return dots;
+}
+
+}  // namespace
+
 std::vector<HeardCue> FindCues(const std::vector<float>& cues, const Sounds& sounds)
 {
     const size_t length = cues.size();
-    size_t longest = 0;
-    for (Cue cue : kCues)
-        longest = std::max(longest, sounds.Of(cue).size());
-    size_t n = 1;
-    while (n < length + longest)
-        n <<= 1;
-    std::vector<Complex> roots(n / 2);
-    for (size_t k = 0; k < n / 2; ++k)
-        roots[k] = std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n));
-    std::vector<Complex> x(n);
-    for (size_t i = 0; i < length; ++i)
-        x[i] = cues[i];
-    Fft(x, roots, false);
     std::vector<double> energy(length + 1, 0.0);  // prefix sums of the squares
     for (size_t i = 0; i < length; ++i)
         energy[i + 1] = energy[i] + static_cast<double>(cues[i]) * cues[i];
 
+    std::vector<const std::vector<float>*> all;
+    for (Cue cue : kCues)
+        all.push_back(&sounds.Of(cue));
+    const std::vector<std::vector<double>> dots = Correlate(cues, all);
     std::vector<HeardCue> found;
-    std::vector<Complex> c(n);
-    std::vector<double> dot(length);
-    for (Cue cue : kCues) {
+    for (size_t s = 0; s < std::size(kCues); ++s) {
+        const Cue cue = kCues[s];
         const std::vector<float>& sound = sounds.Of(cue);
         const size_t size = sound.size();
-        if (size == 0 || length < size)
+        const std::vector<double>& dot = dots[s];
+        if (dot.empty() || size == 0)
             continue;
         double soundEnergy = 0;
-        std::fill(c.begin(), c.end(), Complex());
-        for (size_t k = 0; k < size; ++k) {
-            c[k] = sound[k];
-            soundEnergy += static_cast<double>(sound[k]) * sound[k];
-        }
-        Fft(c, roots, false);
-        for (size_t k = 0; k < n; ++k)
-            c[k] = x[k] * std::conj(c[k]);
-        Fft(c, roots, true);
+        for (float v : sound)
+            soundEnergy += static_cast<double>(v) * v;
         const size_t last = length - size;
-        for (size_t t = 0; t <= last; ++t)
-            dot[t] = c[t].real() / static_cast<double>(n);
         auto fit = [&](size_t t) {
             const double e = energy[t + size] - energy[t];
             return e > 1e-9 * static_cast<double>(size) ? dot[t] / std::sqrt(e * soundEnergy) : 0.0;
         };
         for (size_t t = 0; t <= last; ++t) {
-            if (fit(t) < kCueFit)
+            if (fit(t) < kCueFit || dot[t] < kCueShare * soundEnergy)
                 continue;
             // The largest product within kSameCue either side is where an
             // exact copy starts: shifted, it can only fit less.
@@ -257,8 +312,32 @@ std::vector<HeardCue> FindCues(const std::vector<float>& cues, const Sounds& sou
         }
     }
     std::sort(found.begin(), found.end(), [](const HeardCue& a, const HeardCue& b) { return a.frame < b.frame; });
-    std::vector<HeardCue> merged;
+    // The second piece of a split sound is the same sound, not a second one.
+    auto dryWithin = [&cues, length](int64_t from, int64_t to) {
+        int run = 0;
+        for (int64_t i = std::max<int64_t>(from, 0); i < std::min<int64_t>(to, static_cast<int64_t>(length)); ++i) {
+            run = cues[static_cast<size_t>(i)] == 0.0f ? run + 1 : 0;
+            if (run >= kDryRun)
+                return true;
+        }
+        return false;
+    };
+    std::vector<HeardCue> whole;
     for (const HeardCue& h : found) {
+        bool piece = false;
+        for (auto it = whole.rbegin(); it != whole.rend() && h.frame - it->frame < Frames(400); ++it) {
+            const int64_t size = static_cast<int64_t>(sounds.Of(it->cue).size());
+            if (it->cue == h.cue && h.frame - it->frame < size + kLongestDry
+                && dryWithin(it->frame, std::min(h.frame, it->frame + size - Frames(5)))) {
+                piece = true;
+                break;
+            }
+        }
+        if (!piece)
+            whole.push_back(h);
+    }
+    std::vector<HeardCue> merged;
+    for (const HeardCue& h : whole) {
         if (!merged.empty() && h.frame - merged.back().frame < kSameCue && h.cue != merged.back().cue) {
             if (h.fit > merged.back().fit)
                 merged.back() = h;
@@ -279,7 +358,9 @@ namespace {
 // the earlier, within this; the song's own audio never varies so much, a
 // dropped piece of it moves the rest by 40 ms.
 constexpr int kOnGrid = Frames(1);
-// The song's start-up (below) must be over by this beat (5-1, 8 s into the song).
+// The song's start-up (below) ends with this many clicks on the beat, and
+// must have ended by the beat after (5-1, 8 s into the song).
+constexpr int kSettledRun = 8;
 constexpr int kLastStartUpBeat = 16;
 
 double Percentile(std::vector<double> values, double p)
@@ -322,51 +403,70 @@ Verdict Judge(const Recording& recording, const Sounds& sounds, const Layout& la
     // The start-up: for its first seconds the back end drops the song's audio
     // in 40 ms pieces while the player's reading stands still and then jumps
     // ahead, so neither the heard song nor the player says when a row is due,
-    // and rows the player jumps over are rightly not cued. It ends at the
-    // first click from which every click is heard whole, one beat after the
-    // one before, to the song's last beat: from there on every row is judged.
-    int settled = -1;  // index into clicks
-    for (size_t k = clicks.size(); k-- > 0;) {
-        const HeardClick& c = clicks[k];
-        if (c.fit < kIntactFit)
-            break;
-        if (k + 1 < clicks.size()) {
-            const HeardClick& next = clicks[k + 1];
-            if (next.beat != c.beat + 1 || std::abs(next.frame - c.frame - kFramesPerBeat) > kOnGrid)
+    // and rows that the player jumps over are rightly not cued. It ends with
+    // the first of kSettledRun clicks heard whole, each one beat after the
+    // one before; from there on every row is judged against its own beat's
+    // click (a later hiccup of the song moves the clicks after it, and the
+    // rows go with them).
+    std::map<int, int64_t> whole;  // beat -> frame of its click heard whole
+    for (const HeardClick& c : clicks)
+        if (c.fit >= kIntactFit && !whole.count(c.beat))
+            whole[c.beat] = c.frame;
+    int settled = -1;
+    for (const auto& [beat, frame] : whole) {
+        int run = 1;
+        for (int64_t at = frame; run < kSettledRun; ++run) {
+            const auto next = whole.find(beat + run);
+            if (next == whole.end() || std::abs(next->second - at - kFramesPerBeat) > kOnGrid)
                 break;
+            at = next->second;
         }
-        settled = static_cast<int>(k);
+        if (run == kSettledRun) {
+            settled = beat;
+            break;
+        }
     }
-    out << "Song clicks heard: " << clicks.size() << " of " << layout.beats << ".\n";
-    if (settled < 0 || clicks.back().beat != layout.beats - 1) {
-        fail("the song's clicks are not heard to its last beat " + TimingSong::RowLabel(2 * (layout.beats - 1)));
-        v.report = out.str() + "FAIL: " + v.failures.back() + "\n";
+    out << "Song clicks heard: " << clicks.size() << " of " << layout.beats << ", " << whole.size() << " whole.\n";
+    if (settled < 0 || settled > kLastStartUpBeat) {
+        fail("the song's clicks do not come on the beat by " + TimingSong::RowLabel(2 * kLastStartUpBeat)
+             + ": its start-up did not end");
+        v.report = out.str() + "FAIL\n  " + v.failures.back() + "\n";
         return v;
     }
-    const HeardClick& first = clicks[static_cast<size_t>(settled)];
-    out << "Start-up: the song's clicks are on their grid from " << TimingSong::RowLabel(2 * first.beat) << " (beat "
-        << first.beat << ", " << Fixed(Ms(static_cast<double>(first.frame)) / 1000, 2)
+    if (!whole.count(layout.beats - 1))
+        fail("the song's last click (" + TimingSong::RowLabel(2 * (layout.beats - 1)) + ") is not heard");
+    out << "Start-up: the song's clicks come on the beat from " << TimingSong::RowLabel(2 * settled) << " (beat "
+        << settled << ", " << Fixed(Ms(static_cast<double>(whole[settled])) / 1000, 2)
         << " s into the recording) on; rows before it are not judged.\n";
-    if (first.beat > kLastStartUpBeat)
-        fail("the song's start-up lasted past " + TimingSong::RowLabel(2 * kLastStartUpBeat) + ": its clicks are off their grid until "
-             + TimingSong::RowLabel(2 * first.beat));
 
-    // Rows from the first settled beat to the half beat after the last beat,
-    // each heard at its beat's click (plus half a beat for a half-beat row).
-    const int firstRow = 2 * first.beat;
-    const int endRow = 2 * layout.beats;  // one past the last
-    auto rowFrame = [&](int row) { return first.frame + static_cast<int64_t>(row - firstRow) * kFramesPerBeat / 2; };
+    // Where each row is heard: at its beat's click, half a beat later for a
+    // half-beat row; a beat whose click is not heard whole takes the place one
+    // beat after the one before, and its rows are not measured.
+    const int firstRow = 2 * settled;
+    const int endRow = 2 * layout.beats;  // one past the last row
+    std::vector<int64_t> beatFrame(static_cast<size_t>(layout.beats));
+    for (int b = settled; b < layout.beats; ++b) {
+        const auto c = whole.find(b);
+        beatFrame[static_cast<size_t>(b)] = c != whole.end() ? c->second : beatFrame[static_cast<size_t>(b) - 1] + kFramesPerBeat;
+    }
+    auto rowFrame = [&](int row) {
+        return beatFrame[static_cast<size_t>(row / 2)] + (row % 2) * kFramesPerBeat / 2;
+    };
     std::map<int, std::vector<HeardCue>> heard;
     std::vector<HeardCue> startUp, afterEnd;
     for (const HeardCue& c : cues) {
-        const double rows = static_cast<double>(c.frame - first.frame) / (kFramesPerBeat / 2.0);
-        const int row = firstRow + static_cast<int>(std::lround(rows));
-        if (row < firstRow)
+        if (c.frame < rowFrame(firstRow) - kFramesPerBeat / 4) {
             startUp.push_back(c);
-        else if (row >= endRow)
+            continue;
+        }
+        if (c.frame > rowFrame(endRow - 1) + kFramesPerBeat / 4) {
             afterEnd.push_back(c);
-        else
-            heard[row].push_back(c);
+            continue;
+        }
+        int row = firstRow;
+        while (row + 1 < endRow && std::abs(rowFrame(row + 1) - c.frame) < std::abs(rowFrame(row) - c.frame))
+            ++row;
+        heard[row].push_back(c);
     }
     std::map<int, Cue> expected;
     for (const Row& r : TimingSong::ExpectedCues(layout))
@@ -391,7 +491,7 @@ Verdict Judge(const Recording& recording, const Sounds& sounds, const Layout& la
                     + Fixed(offset);
             first = false;
             if (c.cue == want) {
-                if (++matches == 1)
+                if (++matches == 1 && whole.count(row / 2))
                     offsets.push_back(offset);
             } else if ((want == Cue::Tick && c.cue == Cue::Tock) || (want == Cue::Tock && c.cue == Cue::Tick)) {
                 ++v.wrong;
@@ -412,6 +512,8 @@ Verdict Judge(const Recording& recording, const Sounds& sounds, const Layout& la
         }
         if (got.empty())
             line += "-";
+        if (!whole.count(row / 2))
+            notes.push_back("(no whole song click on this beat: not measured)");
         for (const std::string& n : notes)
             line += "   " + n;
         out << line << "\n";
