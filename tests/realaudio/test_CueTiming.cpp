@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -110,6 +111,11 @@ struct Case {
     bool passes;
     std::string failure;  // a part of the one failure line expected
 };
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 std::string Failures(const Verdict& v)
 {
