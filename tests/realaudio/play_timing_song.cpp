@@ -27,6 +27,8 @@ namespace {
 
 // Longer than the song and the slowest start-up seen (under 2 s) together.
 constexpr int kPlayTimeoutMs = 45000;
+// Opening the song and the cue output takes well under a second.
+constexpr int kOpenTimeoutMs = 10000;
 // After the song's end, time for the last cue to be heard before the window closes.
 constexpr int kTailMs = 500;
 
@@ -90,7 +92,8 @@ int main(int argc, char* argv[])
     int status = 1;
     const char* failure = "no editor window came up";
     enum class Stage { Opening, Playing, Ending } stage = Stage::Opening;
-    QElapsedTimer sincePlay;
+    QElapsedTimer sinceStart, sincePlay;
+    sinceStart.start();
     bool moved = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -100,8 +103,16 @@ int main(int argc, char* argv[])
         PlayerStrip* player = w->MoviePlayer1();
         switch (stage) {
         case Stage::Opening: {
-            if (!w->TimelineBuilt())
+            // The cue output opens in a thread of its own; an author presses
+            // Play well after it has.
+            if (!w->TimelineBuilt() || !CueOutput::CurrentStatus().open) {
+                if (sinceStart.elapsed() > kOpenTimeoutMs) {
+                    failure = w->TimelineBuilt() ? "the cue output did not open (is the sound server reachable?)"
+                                                 : "the song's timeline was not built";
+                    app.quit();
+                }
                 return;
+            }
             for (QCheckBox* box : {w->MetronomeChk(), w->TargetSoundsChk()})
                 if (!box->isChecked())
                     box->click();
@@ -111,8 +122,6 @@ int main(int argc, char* argv[])
                 app.quit();
                 return;
             }
-            const CueOutput::Status cues = CueOutput::CurrentStatus();
-            Say("cue output open: %.0f", cues.open ? 1.0 : 0.0);
             play->click();
             sincePlay.start();
             stage = Stage::Playing;
