@@ -325,7 +325,8 @@ std::vector<HeardCue> FindCues(const std::vector<float>& cues, const Sounds& sou
     std::vector<HeardCue> whole;
     for (const HeardCue& h : found) {
         bool piece = false;
-        for (auto it = whole.rbegin(); it != whole.rend() && h.frame - it->frame < Frames(400); ++it) {
+        // Every sound is shorter than 150 ms.
+        for (auto it = whole.rbegin(); it != whole.rend() && h.frame - it->frame < Frames(150) + kLongestDry; ++it) {
             const int64_t size = static_cast<int64_t>(sounds.Of(it->cue).size());
             if (it->cue == h.cue && h.frame - it->frame < size + kLongestDry
                 && dryWithin(it->frame, std::min(h.frame, it->frame + size - Frames(5)))) {
@@ -403,7 +404,7 @@ Verdict Judge(const Recording& recording, const Sounds& sounds, const Layout& la
     // The start-up: for its first seconds the back end drops the song's audio
     // in 40 ms pieces while the player's reading stands still and then jumps
     // ahead, so neither the heard song nor the player says when a row is due,
-    // and rows that the player jumps over are rightly not cued. It ends with
+    // and the rows that the player jumps over are not cued at all. It ends with
     // the first of kSettledRun clicks heard whole, each one beat after the
     // one before; from there on every row is judged against its own beat's
     // click (a later hiccup of the song moves the clicks after it, and the
