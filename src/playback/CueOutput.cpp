@@ -22,10 +22,14 @@ namespace {
 
 constexpr int kPreferredRate = 44100;
 constexpr int kChannels = 2;
-// Small enough that a cue asked for "now" is heard soon, large enough that a
-// late wake-up of the feeding thread does not run the device dry. PulseAudio
-// grants about three quarters of it (30 ms).
-constexpr int kBufferMilliseconds = 40;
+// Large enough that a late wake-up of the feeding thread does not run the
+// device dry: desktops and virtual machines stall a thread for 20 to 60 ms now
+// and then, and a stream that runs dry inserts silence that delays every cue
+// after it (on some servers it even stops taking data). The cues of a playing
+// song are handed over further ahead than this (CueScheduler::kLookahead) and
+// placed at their frame, so only a cue asked for "now" waits this long.
+// PulseAudio grants about three quarters of it.
+constexpr int kBufferMilliseconds = 160;
 // The stream is pushed from our own timer rather than pulled by the sink: a
 // pulling sink asks for fixed 20 ms periods on a coarse timer, which with a
 // 30 ms buffer never fills the buffer far enough for the server to start, and
@@ -90,9 +94,9 @@ public:
             shared.status.channels = kChannels;
             shared.status.bytesPerFrame = format.bytesPerFrame();
         }
-        connect(mSink, &QAudioSink::stateChanged, this, [this](QAudio::State) { Watch(); });
+        connect(mSink, &QAudioSink::stateChanged, this, [this](QAudio::State state) { Watch(state); });
         mIo = mSink->start();
-        Watch();
+        Watch(mSink->state());
         if (mIo) {
             mTimer = new QTimer(this);
             mTimer->setTimerType(Qt::PreciseTimer);
@@ -155,18 +159,26 @@ private:
         mIo->write(reinterpret_cast<const char*>(mBuffer.data()), static_cast<qint64>(frames) * bytesPerFrame);
     }
 
-    void Watch()
+    // state: the one the sink changed to, which may be gone again by the time
+    // this runs (changes made by the server's thread arrive queued).
+    void Watch(QAudio::State state)
     {
         if (!mSink)
             return;
         Shared& shared = TheShared();
         std::lock_guard guard(shared.lock);
-        if (mSink->error() == QAudio::UnderrunError && !mUnderrun) {
+        // A pushed stream that runs dry is drained and goes idle, mostly
+        // without an underrun error, and takes up again at the next write: the
+        // frames heard have moved against the stream, so find them afresh.
+        const bool ranDry = (state == QAudio::IdleState && mActive) ||
+                            (mSink->error() == QAudio::UnderrunError && !mUnderrun);
+        if (ranDry) {
             ++shared.status.underruns;
             if (shared.clock)
                 shared.clock->Reset();
         }
         mUnderrun = mSink->error() == QAudio::UnderrunError;
+        mActive = state == QAudio::ActiveState;
         const bool open = mSink->state() == QAudio::ActiveState || mSink->state() == QAudio::IdleState;
         if (shared.status.open && !open)
             qInfo("Cue sounds are silent: the audio output stopped (error %d).", int(mSink->error()));
@@ -183,6 +195,7 @@ private:
     QTimer* mTimer = nullptr;
     std::vector<int16_t> mBuffer;
     bool mUnderrun = false;
+    bool mActive = false;  // the stream has played since it last went idle
     bool mReported = false;
 };
 

@@ -23,12 +23,15 @@ using TimingSong::Cue;
 // How far the median of the offsets (heard cue minus heard song click) may
 // lie from 0, and how far, at the 95th percentile, single offsets may lie from
 // that median. On the machines the tests run on (PulseAudio null sink) the
-// medians came out between -5 and -17 ms, the 95th percentiles between 8 and
-// 64 ms: those machines stall a thread for 20 to 40 ms every few seconds,
-// longer than the cue output's 30 ms buffer, and after each time the output
-// runs dry the cues come late until its clock has caught up.
+// medians came out between -11 and -19 ms, most near -12 ms: the cues are
+// heard a little before the song's own clicks, because the play position the
+// player reports runs ahead of its audio by about that much. The 95th
+// percentiles came out between 4 and 19 ms: those machines stall a thread for
+// 20 to 60 ms every few seconds, and now and then for longer than the cue
+// output's buffer, which then runs dry, and the cues around it come late or
+// early until its clock has caught up.
 constexpr double kMedianBoundMs = 25.0;
-constexpr double kSpreadBoundMs = 80.0;
+constexpr double kSpreadBoundMs = 25.0;
 
 struct Recording {
     std::vector<float> left, right;

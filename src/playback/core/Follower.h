@@ -163,8 +163,11 @@ private:
 // reach them. Works on beat keys, so a rebuilt list does not repeat a row.
 class CueScheduler {
 public:
-    // Longer than one 10 ms tick, with room for a late timer.
-    static constexpr double kLookahead = 0.050;
+    // A cue must reach the output before the frame it starts at is handed to
+    // the device, which is up to the output's buffer (about 120 ms) ahead of
+    // what is heard; on top of that one 10 ms tick and a timer that comes
+    // up to 60 ms late on a busy machine.
+    static constexpr double kLookahead = 0.250;
     // Playback that starts this little after a row's start still cues it:
     // playing from the top clicks 1-1, and playing from a selected row
     // (10 ms into it) clicks that row.

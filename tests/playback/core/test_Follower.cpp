@@ -477,6 +477,8 @@ TEST(FollowerTraces, PositionLabelsAndCuesOnSimulatedBackEnds)
          .cueLateBound = 0.011,
          .exempt = {1.1, 1.25}},
         // Pause mid-row and play on: nothing steps back, nothing twice, nothing lost.
+        // The first rows after resuming are handed over on the few readings
+        // seen by then, a quarter second ahead, so they spread a little more.
         {.name = "pause and resume",
          .periodMs = 40,
          .maxStaleMs = 35,
@@ -484,7 +486,7 @@ TEST(FollowerTraces, PositionLabelsAndCuesOnSimulatedBackEnds)
          .endMs = 8200,
          .cueLateBound = 0.036,
          .medianBound = 0.005,
-         .spreadBound = 0.020},
+         .spreadBound = 0.025},
         // Paused 10 ms into a row, the reading falls back 20 ms, into the row before.
         {.name = "pause reads back",
          .events = {{0, Act::Play}, {1010, Act::Pause, 0.02}, {1500, Act::Play}, {2500, Act::Pause}},
@@ -508,7 +510,9 @@ TEST(FollowerTraces, PositionLabelsAndCuesOnSimulatedBackEnds)
 
 TEST(CueScheduler, HandsEachRowOverOnceByKeyWithTheMomentItIsDue)
 {
-    const TempoBPM tempo(120.0, 0.0);  // a beat every 0.5 s
+    // A beat every 2 s, so that rows lie further apart than the look-ahead and
+    // each tick below hands over at most one.
+    const TempoBPM tempo(30.0, 0.0);
     std::vector<int64_t> keys{0, 50, 100, 150, 200};
     std::vector<std::pair<int64_t, double>> handed;
     CueScheduler s;
@@ -530,24 +534,24 @@ TEST(CueScheduler, HandsEachRowOverOnceByKeyWithTheMomentItIsDue)
 
     // Rows far behind the position stay silent; the next row is handed over
     // 30 ms ahead, to be heard when the song gets there.
-    tick(2, 0.72, 10.715);
+    tick(2, 2.97, 12.965);
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed[0].first, 150);
-    EXPECT_NEAR(handed[0].second, 10.745, 1e-9);
+    EXPECT_NEAR(handed[0].second, 12.995, 1e-9);
 
     // A subdivision added above does not bring the row back.
     keys = {0, 25, 50, 100, 150, 200};
-    tick(4, 0.73, 10.725);
+    tick(4, 2.98, 12.975);
     EXPECT_EQ(handed, Handed{});
 
     // Paused with row 200 handed over but not yet heard: it is cancelled and
     // handed over again when playback goes on.
-    tick(4, 0.96, 10.955);
+    tick(4, 3.96, 13.955);
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed[0].first, 200);
-    EXPECT_TRUE(s.Follow({.seconds = 0.96, .paused = true}, tempo, 10.96));
-    EXPECT_FALSE(s.Follow({.seconds = 0.96, .paused = true}, tempo, 10.97));  // nothing left waiting
-    tick(4, 0.97, 20.0);
+    EXPECT_TRUE(s.Follow({.seconds = 3.96, .paused = true}, tempo, 13.96));
+    EXPECT_FALSE(s.Follow({.seconds = 3.96, .paused = true}, tempo, 13.97));  // nothing left waiting
+    tick(4, 3.97, 20.0);
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed[0].first, 200);
     EXPECT_NEAR(handed[0].second, 20.03, 1e-9);
