@@ -28,7 +28,7 @@ constexpr int kChannels = 2;
 // after it (on some servers it even stops taking data). The cues of a playing
 // song are handed over further ahead than this (CueScheduler::kLookahead) and
 // placed at their frame, so only a cue asked for "now" waits this long.
-// PulseAudio grants about three quarters of it.
+// PulseAudio and PipeWire grant 100 ms of it.
 constexpr int kBufferMilliseconds = 160;
 // The stream is pushed from our own timer rather than pulled by the sink: a
 // pulling sink asks for fixed 20 ms periods on a coarse timer, which with a

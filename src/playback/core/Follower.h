@@ -164,7 +164,7 @@ private:
 class CueScheduler {
 public:
     // A cue must reach the output before the frame it starts at is handed to
-    // the device, which is up to the output's buffer (about 120 ms) ahead of
+    // the device, which is up to the output's buffer (about 100 ms) ahead of
     // what is heard; on top of that one 10 ms tick and a timer that comes
     // up to 60 ms late on a busy machine.
     static constexpr double kLookahead = 0.250;
