@@ -52,40 +52,11 @@ std::string MessageWithFileSizeLimit(rlim_t bytes, const std::function<void()>& 
     return MessageOf(action);
 }
 
-// The message of the action run without special rights: as root, where file
-// permissions stop nothing, in a child process that became user "nobody".
-std::string MessageAsUnprivilegedUser(const std::function<void()>& action)
-{
-    if (::geteuid() != 0)
-        return MessageOf(action);
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return "(pipe failed)";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        std::string message = "(could not drop rights)";
-        if (::setgid(65534) == 0 && ::setuid(65534) == 0)
-            message = MessageOf(action);
-        const ssize_t written = ::write(channel[1], message.data(), message.size());
-        ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string message;
-    char buffer[512];
-    ssize_t got;
-    while ((got = ::read(channel[0], buffer, sizeof buffer)) > 0)
-        message.append(buffer, static_cast<size_t>(got));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return message;
-}
-
-// The message of the action run in a child process that is killed when it
+// What inChild returns, computed in a child process that is killed when it
 // has not finished within the time given, so that a read that blocks cannot
-// hang the tests.
-std::string MessageWithin(int seconds, const std::function<void()>& action)
+// hang the tests, and so that what the child changes about itself (its user,
+// say) ends with it.
+std::string FromChildWithin(int seconds, const std::function<std::string()>& inChild)
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -95,7 +66,7 @@ std::string MessageWithin(int seconds, const std::function<void()>& action)
         ::close(channel[0]);
         std::string message;
         try {
-            message = MessageOf(action);
+            message = inChild();
         } catch (const std::exception& error) {
             message = std::string("(other error) ") + error.what();
         }
@@ -123,6 +94,25 @@ std::string MessageWithin(int seconds, const std::function<void()>& action)
     int status = 0;
     ::waitpid(child, &status, 0);
     return finished ? message : "(timed out)";
+}
+
+// The message of the action run without special rights: as root, where file
+// permissions stop nothing, in a child process that became user "nobody".
+std::string MessageAsUnprivilegedUser(const std::function<void()>& action)
+{
+    if (::geteuid() != 0)
+        return MessageOf(action);
+    return FromChildWithin(60, [&] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            return std::string("(could not drop rights)");
+        return MessageOf(action);
+    });
+}
+
+// The message of the action, or "(timed out)" when it takes longer than that.
+std::string MessageWithin(int seconds, const std::function<void()>& action)
+{
+    return FromChildWithin(seconds, [&] { return MessageOf(action); });
 }
 
 }  // namespace
