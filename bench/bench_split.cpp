@@ -28,6 +28,15 @@ std::string Line(Kind kind, int64_t bytes)
     return line;
 }
 
+// Both kinds of line at 1 and 2 MB.
+void EveryLine(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"kind", "bytes"});
+    for (const Kind kind : {CommasThenALoneQuote, DoubledQuotes})
+        for (const int64_t bytes : {int64_t{1} << 20, int64_t{2} << 20})
+            b->Args({kind, bytes});
+}
+
 void BM_SplitQuoted(benchmark::State& state)
 {
     const std::string line = Line(static_cast<Kind>(state.range(0)), state.range(1));
@@ -41,12 +50,7 @@ void BM_SplitQuoted(benchmark::State& state)
     state.counters["fields"] = static_cast<double>(fields);
 }
 BENCHMARK(BM_SplitQuoted)
-    ->ArgNames({"kind", "bytes"})
-    ->Args({CommasThenALoneQuote, 1 << 20})
-    ->Args({CommasThenALoneQuote, 2 << 20})
-    ->Args({DoubledQuotes, 1 << 20})
-    ->Args({DoubledQuotes, 2 << 20})
-    ->Unit(benchmark::kMillisecond);
+->Apply(EveryLine)->Unit(benchmark::kMillisecond);
 
 // The same lines read as beat lines, which keep only their first eight fields.
 void BM_LoadBeatLine(benchmark::State& state)
@@ -60,12 +64,7 @@ void BM_LoadBeatLine(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
 }
 BENCHMARK(BM_LoadBeatLine)
-    ->ArgNames({"kind", "bytes"})
-    ->Args({CommasThenALoneQuote, 1 << 20})
-    ->Args({CommasThenALoneQuote, 2 << 20})
-    ->Args({DoubledQuotes, 1 << 20})
-    ->Args({DoubledQuotes, 2 << 20})
-    ->Unit(benchmark::kMillisecond);
+->Apply(EveryLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
