@@ -49,8 +49,7 @@ void BM_SplitQuoted(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
     state.counters["fields"] = static_cast<double>(fields);
 }
-BENCHMARK(BM_SplitQuoted)
-->Apply(EveryLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitQuoted)->Apply(EveryLine)->Unit(benchmark::kMillisecond);
 
 // The same lines read as beat lines, which keep only their first eight fields.
 void BM_LoadBeatLine(benchmark::State& state)
@@ -63,8 +62,7 @@ void BM_LoadBeatLine(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
 }
-BENCHMARK(BM_LoadBeatLine)
-->Apply(EveryLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBeatLine)->Apply(EveryLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
