@@ -2,58 +2,16 @@
 // 100,000 lines (about the largest a song gets, with room to spare).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <malloc.h>
-#include <new>
 #include <string>
 #include <unistd.h>
 
 #include "BeatFile.h"
+#include "PeakHeap.h"
 #include "SongFiles.h"
 
 namespace fs = std::filesystem;
-
-// Live heap bytes, counted by the global allocation functions below while
-// gCounting is set (only around the memory measurement, so that the counting
-// costs the throughput measurements nothing).
-static std::atomic<long long> gLiveBytes{0};
-static std::atomic<bool> gCounting{false};
-
-void* operator new(std::size_t size)
-{
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (!p)
-        throw std::bad_alloc();
-    if (gCounting.load(std::memory_order_relaxed))
-        gLiveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-    return p;
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    if (!p)
-        return;
-    if (gCounting.load(std::memory_order_relaxed))
-        gLiveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    operator delete(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    operator delete(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    operator delete(p);
-}
 
 namespace {
 
@@ -208,11 +166,8 @@ void BM_SongModelMemory(benchmark::State& state)
     long long modelBytes = 0;
     size_t keys = 0;
     for (auto _ : state) {
-        gLiveBytes = 0;
-        gCounting = true;
-        SongLines lines = ParseBeatText(data.text);
-        modelBytes = gLiveBytes.load();
-        gCounting = false;
+        SongLines lines;
+        modelBytes = PeakHeap::Measure([&] { lines = ParseBeatText(data.text); }).held;
         keys = lines.size();
         benchmark::DoNotOptimize(lines);
     }

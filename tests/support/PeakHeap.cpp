@@ -7,7 +7,6 @@
 
 namespace {
 
-// Counting costs one relaxed load per allocation while no test measures.
 std::atomic<bool> counting{false};
 std::atomic<long long> live{0};
 std::atomic<long long> peak{0};
@@ -59,7 +58,7 @@ void operator delete[](void* p, std::size_t) noexcept
 
 namespace PeakHeap {
 
-size_t During(const std::function<void()>& action)
+Use Measure(const std::function<void()>& action)
 {
     live = 0;
     peak = 0;
@@ -71,7 +70,7 @@ size_t During(const std::function<void()>& action)
         throw;
     }
     counting = false;
-    return static_cast<size_t>(peak.load());
+    return {static_cast<size_t>(peak.load()), live.load()};
 }
 
 }  // namespace PeakHeap
