@@ -1,5 +1,7 @@
 #include "TimingSong.h"
 
+#include "WaveHeader.h"
+
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -11,12 +13,6 @@ namespace {
 constexpr double kClickSeconds = 0.050;
 constexpr double kClickDecaySeconds = 0.010;
 constexpr double kClickAmplitude = 0.5;
-
-void Put(std::string& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
 
 bool WriteFile(const std::filesystem::path& path, const std::string& bytes)
 {
@@ -131,20 +127,9 @@ std::filesystem::path WriteSong(const std::filesystem::path& folder, const std::
 {
     const std::vector<int16_t> frames = SongFrames(layout);
     const uint32_t dataBytes = static_cast<uint32_t>(frames.size() * 2);
-    std::string wav = "RIFF";
-    Put(wav, 36 + dataBytes, 4);
-    wav += "WAVEfmt ";
-    Put(wav, 16, 4);
-    Put(wav, 1, 2);  // integer PCM
-    Put(wav, 2, 2);  // stereo
-    Put(wav, kRate, 4);
-    Put(wav, kRate * 4, 4);
-    Put(wav, 4, 2);
-    Put(wav, 16, 2);
-    wav += "data";
-    Put(wav, dataBytes, 4);
+    std::string wav = WaveHeader::Make(WaveHeader::IntegerPcm, 2, kRate, 16, dataBytes);
     for (int16_t s : frames)
-        Put(wav, static_cast<uint16_t>(s), 2);
+        WaveHeader::PutLittleEndian(wav, static_cast<uint16_t>(s), 2);
 
     const std::filesystem::path audio = folder / (base + ".wav");
     if (!WriteFile(audio, wav) || !WriteFile(folder / (base + "-meta.txt"), MetaFileText())

@@ -12,29 +12,16 @@
 #include <fstream>
 
 #include "CueTiming.h"
+#include "WaveHeader.h"
 
 namespace {
 
 bool WriteFloatWav(const char* path, const CueTiming::Recording& r)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    auto put = [&out](uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
-    };
     const uint32_t dataBytes = static_cast<uint32_t>(r.left.size() * 8);
-    out.write("RIFF", 4);
-    put(36 + dataBytes, 4);
-    out.write("WAVEfmt ", 8);
-    put(16, 4);
-    put(3, 2);  // IEEE float
-    put(2, 2);
-    put(TimingSong::kRate, 4);
-    put(TimingSong::kRate * 8, 4);
-    put(8, 2);
-    put(32, 2);
-    out.write("data", 4);
-    put(dataBytes, 4);
+    const std::string header = WaveHeader::Make(WaveHeader::Float, 2, TimingSong::kRate, 32, dataBytes);
+    out.write(header.data(), static_cast<std::streamsize>(header.size()));
     for (size_t i = 0; i < r.left.size(); ++i) {
         out.write(reinterpret_cast<const char*>(&r.left[i]), 4);
         out.write(reinterpret_cast<const char*>(&r.right[i]), 4);

@@ -17,35 +17,16 @@
 #include <functional>
 #include <vector>
 
+#include "WaveHeader.h"
+
 namespace TestSupport {
 
 // A mono 16-bit PCM WAV of silence.
 inline bool WriteWav(const QString& path, double seconds, int sampleRate = 8000)
 {
-    const uint32_t samples = static_cast<uint32_t>(seconds * sampleRate);
-    const uint32_t dataBytes = samples * 2;
-    QByteArray wav;
-    auto put32 = [&wav](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            wav.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    auto put16 = [&wav](uint16_t v) {
-        wav.append(static_cast<char>(v & 0xFF));
-        wav.append(static_cast<char>(v >> 8));
-    };
-    wav.append("RIFF");
-    put32(36 + dataBytes);
-    wav.append("WAVE");
-    wav.append("fmt ");
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(static_cast<uint32_t>(sampleRate));
-    put32(static_cast<uint32_t>(sampleRate) * 2);
-    put16(2);
-    put16(16);
-    wav.append("data");
-    put32(dataBytes);
+    const uint32_t dataBytes = static_cast<uint32_t>(seconds * sampleRate) * 2;
+    const std::string header = WaveHeader::Make(WaveHeader::IntegerPcm, 1, sampleRate, 16, dataBytes);
+    QByteArray wav(header.data(), static_cast<qsizetype>(header.size()));
     wav.append(QByteArray(static_cast<int>(dataBytes), '\0'));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
