@@ -159,6 +159,24 @@ void BM_WriteFileAtomically(benchmark::State& state)
 }
 BENCHMARK(BM_WriteFileAtomically)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// 200,000 lines that alternate between two beats, as a hand-made or merged
+// file may order them: each key's lines come in 100,000 runs of one line.
+void BM_ParseAlternatingBeats(benchmark::State& state)
+{
+    std::string text = std::string(BeatFileHeader) + "\n";
+    for (int n = 0; n < 200000; ++n)
+        text += n % 2 == 0 ? "1,1,1234,Bash,1,0,,\n" : "1,2,1234,Slice,5,90,,\n";
+    for (auto _ : state) {
+        SongLines lines = ParseBeatText(text);
+        benchmark::DoNotOptimize(lines);
+        state.PauseTiming();
+        lines.clear();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseAlternatingBeats)->Unit(benchmark::kMillisecond);
+
 // The heap the song model of 100,000 lines holds once loaded.
 void BM_SongModelMemory(benchmark::State& state)
 {

@@ -16,16 +16,19 @@ SongLines ParseBeatText(const std::string& text)
 
     // Lines of one key usually stand together: they wait in run until the key
     // changes and then go into their LineArray at once, which so needs a
-    // single allocation.
+    // single allocation. A key that comes back later grows as a vector grows,
+    // by doubling: reserving just enough for each run that comes back would
+    // copy its lines again for every run.
     std::vector<BeatLine> run;
     int64_t runKey = 0;
     auto flush = [&] {
         if (run.empty())
             return;
-        LineArray& lineArray = lines.try_emplace(lines.end(), runKey, runKey)->second;
-        lineArray.Items.reserve(lineArray.Items.size() + run.size());
+        std::vector<BeatLine>& items = lines.try_emplace(lines.end(), runKey, runKey)->second.Items;
+        if (items.empty())
+            items.reserve(run.size());
         for (BeatLine& line : run)
-            lineArray.Items.push_back(std::move(line));
+            items.push_back(std::move(line));
         run.clear();
     };
 

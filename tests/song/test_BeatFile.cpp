@@ -184,6 +184,33 @@ TEST(BeatFile, AHugeLineTakesMemoryInProportionToItsText)
     EXPECT_EQ(lines.at(0).Items[0].Levels.size(), size);
 }
 
+TEST(BeatFile, ReadingAllocatesInProportionToTheSongWhateverTheOrderOfItsLines)
+{
+    // Growing a key's lines by each run that comes back to it, one step at a
+    // time, copies them over and over: work that grows with the square of the
+    // lines. Reading may allocate a few times what the song keeps, no more.
+    auto line = [](int measure) { return std::to_string(measure) + ",1,1,Bash,1,0,,\n"; };
+    const int count = 2000;
+    const struct { const char* name; int (*measure)(int); } orders[] = {
+        {"two lines a key, in order", [](int n) { return n / 2 + 1; }},
+        {"two keys in turn", [](int n) { return n % 2 + 1; }},
+        {"ten keys in turn", [](int n) { return n % 10 + 1; }},
+        {"runs of three coming back", [](int n) { return (n / 3) % 4 + 1; }},
+    };
+    for (const auto& order : orders) {
+        std::string text = Header;
+        for (int n = 0; n < count; ++n)
+            text += line(order.measure(n));
+        SongLines lines;
+        const PeakHeap::Use use = PeakHeap::Measure([&] { lines = ParseBeatText(text); });
+        size_t read = 0;
+        for (const auto& entry : lines)
+            read += entry.second.Items.size();
+        EXPECT_EQ(read, static_cast<size_t>(count)) << order.name;
+        EXPECT_LT(use.allocated, 3 * static_cast<size_t>(use.held)) << order.name;
+    }
+}
+
 TEST_F(BeatFileTest, ALongSongIsWrittenWhole)
 {
     // Far more text than the first guess of its size.

@@ -10,12 +10,15 @@ namespace {
 std::atomic<bool> counting{false};
 std::atomic<long long> live{0};
 std::atomic<long long> peak{0};
+std::atomic<size_t> allocated{0};
 
 void Count(void* p, long long sign)
 {
     if (!counting.load(std::memory_order_relaxed))
         return;
     const long long bytes = sign * static_cast<long long>(malloc_usable_size(p));
+    if (sign > 0)
+        allocated.fetch_add(static_cast<size_t>(bytes), std::memory_order_relaxed);
     const long long now = live.fetch_add(bytes) + bytes;
     long long highest = peak.load();
     while (now > highest && !peak.compare_exchange_weak(highest, now)) {
@@ -62,6 +65,7 @@ Use Measure(const std::function<void()>& action)
 {
     live = 0;
     peak = 0;
+    allocated = 0;
     counting = true;
     try {
         action();
@@ -70,7 +74,7 @@ Use Measure(const std::function<void()>& action)
         throw;
     }
     counting = false;
-    return {static_cast<size_t>(peak.load()), live.load()};
+    return {static_cast<size_t>(peak.load()), live.load(), allocated.load()};
 }
 
 }  // namespace PeakHeap

@@ -11,6 +11,7 @@ namespace PeakHeap {
 struct Use {
     size_t peak = 0;     // the most bytes held at one time beyond those held at the start
     long long held = 0;  // bytes still held at the end that the action allocated
+    size_t allocated = 0;  // every byte the action allocated, freed or not: the work of copying and growing
 };
 Use Measure(const std::function<void()>& action);
 
