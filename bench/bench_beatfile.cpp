@@ -177,6 +177,29 @@ void BM_ParseAlternatingBeats(benchmark::State& state)
 }
 BENCHMARK(BM_ParseAlternatingBeats)->Unit(benchmark::kMillisecond);
 
+// A save of 100,000 lines at one beat, every other one without levels: the
+// save drops those and moves the beat's comment to its first line.
+void BM_BeatFileTextOneBeat(benchmark::State& state)
+{
+    std::string text = std::string(BeatFileHeader) + "\n";
+    for (int n = 0; n < 100000; ++n)
+        text += n % 2 == 0 ? "1,1,1234,Bash,1,0,,\n" : "1,1,,Slice,5,90,,gone\n";
+    size_t size = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SongLines lines = ParseBeatText(text);
+        state.ResumeTiming();
+        std::string written = BeatFileText(lines);
+        size = written.size();
+        benchmark::DoNotOptimize(written);
+        state.PauseTiming();
+        lines.clear();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_BeatFileTextOneBeat)->Unit(benchmark::kMillisecond);
+
 // The heap the song model of 100,000 lines holds once loaded.
 void BM_SongModelMemory(benchmark::State& state)
 {

@@ -1,6 +1,7 @@
 #include "LineArray.h"
 
 #include <utility>
+#include <vector>
 
 #include "Text.h"
 
@@ -87,15 +88,16 @@ void LineArray::RemoveAllForLevels(const std::string& levels)
 
 void LineArray::Cleanup()
 {
+    // In time linear in the lines, keeping their order: erasing each empty
+    // line where it stands would move all the lines after it, for every one
+    // erased.
     std::string kept;
-    for (size_t n = Items.size(); n-- > 0;) {
-        BeatLine& line = Items[n];
-        if (!line.Comment.empty())
-            kept = line.Comment;
+    for (BeatLine& line : Items) {
+        if (kept.empty() && !line.Comment.empty())
+            kept = std::move(line.Comment);
         line.Comment.clear();
-        if (line.Levels.empty())
-            Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(n));
     }
+    std::erase_if(Items, [](const BeatLine& line) { return line.Levels.empty(); });
     if (!Items.empty())
-        Items.front().Comment = kept;
+        Items.front().Comment = std::move(kept);
 }

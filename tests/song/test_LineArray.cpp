@@ -135,6 +135,10 @@ TEST(LineArray, CleanupKeepsOneCommentOnTheFirstRemainingLine)
         {"single", {makeLine(1, "1", "Bash", "A")}, {"1"}, {"A"}},
         {"all empty", {makeLine(1, "", "Bash", "A"), makeLine(2, "")}, {}, {}},
         {"comment after", {makeLine(1, "1"), makeLine(2, "", "Bash", "Z"), makeLine(3, "3")}, {"1", "3"}, {"Z", ""}},
+        {"order kept around dropped lines",
+         {makeLine(1, "4"), makeLine(2, ""), makeLine(3, "3", "Bash", "X"), makeLine(4, "", "Bash", "Y"), makeLine(5, ""),
+          makeLine(6, "2", "Slice", "W"), makeLine(7, "1")},
+         {"4", "3", "2", "1"}, {"X", "", "", ""}},
     };
     for (const auto& c : cases) {
         LineArray list(400);
