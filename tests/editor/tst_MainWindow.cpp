@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 const QByteArray kHeader = "Measure,Beat,Levels,Event Type,Position,Rotation,Details,Comment\n";
@@ -330,10 +331,36 @@ private slots:
         QCOMPARE(w->SelectedLines()->Items[0].Position, int64_t(6));
         QVERIFY(w->Modified());
 
-        // A Slice press right of the centre turns it; the close box removes it.
+        // A Slice press right of the centre turns it.
         QTest::mouseClick(w->TargetBtn(5), Qt::LeftButton, {}, QPoint(55, 30));
         QCOMPARE(w->SelectedLines()->Items[0].EventType, std::string("Slice"));
         QCOMPARE(w->SelectedLines()->Items[0].Rotation, int64_t(90));
+        closeWithoutPrompt(w);
+    }
+
+    void theCloseBoxClearsOnlyItsOwnCell()
+    {
+        // Targets in three neighbouring cells of one row: the close box of the
+        // middle one must leave the lines of the cells on either side alone.
+        MainWindow* w = openSong(kHeader + "1,1,1234,Bash,5,0,,\n1,1,1234,Slice,6,90,,\n1,1,1234,Bash,7,0,,\n");
+        QVERIFY(w);
+        w->TimelineLst()->SetListIndex(0);
+        TargetButton* cell = w->TargetBtn(5);
+        QCOMPARE(cell->TargetType(), QString("Slice"));
+
+        QTest::mouseMove(cell, QPoint(30, 30));  // the pointer over the cell shows its close box
+        QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(cell->TargetType().isEmpty());
+        QCOMPARE(w->TargetBtn(4)->TargetType(), QString("Bash"));
+        QCOMPARE(w->TargetBtn(6)->TargetType(), QString("Bash"));
+        QVERIFY(w->Modified());
+
+        std::map<int64_t, std::string> levelsAt;
+        for (const BeatLine& line : w->Lines().at(0).Items)
+            levelsAt[line.Position] += line.Levels;
+        QCOMPARE(levelsAt[5], std::string("1234"));
+        QCOMPARE(levelsAt[6], std::string());
+        QCOMPARE(levelsAt[7], std::string("1234"));
         closeWithoutPrompt(w);
     }
 
