@@ -167,8 +167,13 @@ void TestBPMWindow::estimates_data()
     QTest::newRow("new run after a pause") << QList<double>{10.0, 10.5, 11.0, 14.0, 14.4} << "150.00";
     QTest::newRow("exactly 2 s is a run") << QList<double>{0.0, 2.0} << "30.00";
     QTest::newRow("2.01 s is a pause") << QList<double>{0.0, 2.01} << "-";
-    QTest::newRow("tap while paused") << QList<double>{10.0, 10.5, 10.5} << "240.00";
-    QTest::newRow("moved back") << QList<double>{30.0, 5.0} << "-2.40";
+    // A tap at or before the previous one (the player paused, at the song's
+    // end or moved back) begins a new run: no tempo shows that was not tapped.
+    QTest::newRow("tap while paused") << QList<double>{10.0, 10.5, 10.5} << "120.00";
+    QTest::newRow("moved back") << QList<double>{30.0, 5.0} << "-";
+    QTest::newRow("run after a move back") << QList<double>{30.0, 5.0, 5.4} << "150.00";
+    QTest::newRow("taps at the song's end")
+        << QList<double>{39.0, 39.5, 40.0, 40.0, 40.0, 40.0, 40.0, 40.0, 40.0, 40.0, 40.0} << "120.00";
     QTest::newRow("zero mean keeps the previous text") << QList<double>{10.0, 10.5, 20.0, 20.0} << "120.00";
 
     // The first interval (0.2 s) is dropped with the oldest time: only the ten

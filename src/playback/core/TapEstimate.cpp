@@ -37,7 +37,11 @@ void TapEstimator::Recalculate()
     double sum = 0.0;
     for (std::size_t i = 0; i + 1 < mSampleTimes.size(); ++i) {
         const double d = mSampleTimes[i + 1] - mSampleTimes[i];
-        if (d > kRunGap) {
+        // A tap at or before the previous one means the player was paused,
+        // stopped or moved back in between: the taps on either side belong to
+        // different runs, just as across a long pause. Written so that a
+        // position that is not a number starts a run too.
+        if (!(d > 0.0) || d > kRunGap) {
             count = 0;
             sum = 0.0;
         } else {
@@ -48,8 +52,7 @@ void TapEstimator::Recalculate()
     if (count == 0)
         return;
     const double bpm = 60.0 / (sum / count);
-    // A mean interval of 0 (every tap of the run while paused) has no tempo:
-    // keep what is shown rather than an infinite one.
+    // Intervals too small for a double's quotient have no tempo either.
     if (!std::isfinite(bpm))
         return;
     mText = FixedDecimals(bpm, 2);

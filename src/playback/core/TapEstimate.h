@@ -16,16 +16,16 @@ class TapEstimator {
 public:
     // The most tap times kept, hence at most kMaxTaps - 1 intervals.
     static constexpr std::size_t kMaxTaps = 11;
-    // An interval longer than this (seconds) starts a new tap run.
+    // An interval longer than this (seconds) starts a new tap run, and so does
+    // one of 0 or less (the player paused, stopped or moved back).
     static constexpr double kRunGap = 2.0;
 
     // Keeps the tap time (dropping the oldest beyond kMaxTaps) and recomputes
     // the estimate from the latest tap run.
     void Tap(double playerPositionSeconds);
     // "-" before the first estimate, else 60 / mean interval of the latest run
-    // with two decimals ("120.00", "-2.40"). When the latest run has no
-    // interval yet, or its mean interval is 0 (taps while paused), the previous
-    // text stays.
+    // with two decimals ("120.00"), always a positive tempo that was tapped.
+    // When the latest run has no interval yet, the previous text stays.
     const std::string& Text() const { return mText; }
     // The kept tap times, oldest first.
     const std::vector<double>& SampleTimes() const { return mSampleTimes; }
