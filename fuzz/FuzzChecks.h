@@ -2,6 +2,7 @@
 // What the fuzz targets check beyond "no crash": the promises of the beat
 // file and the clipboard text. A broken promise prints what differs and
 // aborts, so that libFuzzer keeps the input as a crash.
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,20 @@
 #include "Text.h"
 
 namespace FuzzChecks {
+
+// The locale the target runs in: the one KORVANE_FUZZ_LOCALE names (the
+// replay runs once under ps_AF.UTF-8, whose decimal point is two bytes, as
+// the editor does when Qt takes the author's locale), else the C locale. A
+// named locale that cannot be set ends the run: it would check nothing.
+inline const bool kLocaleChosen = [] {
+    const char* name = std::getenv("KORVANE_FUZZ_LOCALE");
+    if (name && !std::setlocale(LC_ALL, name)) {
+        const char* path = std::getenv("LOCPATH");
+        std::fprintf(stderr, "cannot switch to the locale %s (LOCPATH %s)\n", name, path ? path : "not set");
+        std::abort();
+    }
+    return true;
+}();
 
 // Bytes as C escapes, so that blanks, CRs and quotes show in a report.
 inline std::string Shown(std::string_view text)

@@ -1,11 +1,8 @@
 #include "Text.h"
 
-#include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <clocale>
-#include <cstring>
+#include <string>
 
 namespace Text {
 
@@ -57,6 +54,16 @@ size_t numberEnd(std::string_view text, size_t start)
     }
     return i;
 }
+// The value of a text that numberEnd accepted whole. from_chars reads '.' as
+// the point in every locale (strtod reads the locale's, which in Persian or
+// Pashto is not even one byte). False when a double cannot hold the number:
+// too large, or so small that it would read as 0.
+bool readNumber(std::string_view number, double& value)
+{
+    if (!number.empty() && number.front() == '+')
+        number.remove_prefix(1);  // from_chars takes no plus sign
+    return std::from_chars(number.data(), number.data() + number.size(), value).ec == std::errc();
+}
 }  // namespace
 
 bool Equal(std::string_view a, std::string_view b)
@@ -104,13 +111,10 @@ std::string FromDouble(double value)
         return "nan";
     if (std::isinf(value))
         return value > 0 ? "inf" : "-inf";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.10g", value);
-    std::string s = buf;
-    // %g never depends on the locale for the digits, but the decimal point may.
-    for (char& c : s)
-        if (c == ',')
-            c = '.';
+    // to_chars writes as printf's "%.10g" does in the C locale, whatever the
+    // program's locale: a song must read the same wherever it was saved.
+    char buf[32];
+    std::string s(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 10).ptr);
     if (s == "-0")
         s = "0";
     return s;
@@ -127,18 +131,8 @@ double Val(std::string_view text)
     const size_t end = numberEnd(text, start);
     if (end == start)
         return 0.0;
-    // Parse the validated slice by hand-off to strtod in the C locale's terms:
-    // the slice holds only digits, sign, '.', and exponent, which every locale
-    // that uses '.' reads alike; swap '.' for the locale's point to be safe.
-    std::string slice(text.substr(start, end - start));
-    const char point = *std::localeconv()->decimal_point;
-    if (point != '.')
-        for (char& c : slice)
-            if (c == '.')
-                c = point;
-    const double value = std::strtod(slice.c_str(), nullptr);
-    // A number too large for a double is no usable number: read it as none.
-    return std::isfinite(value) ? value : 0.0;
+    double value = 0.0;
+    return readNumber(text.substr(start, end - start), value) ? value : 0.0;
 }
 
 bool IsNumber(std::string_view text)

@@ -16,13 +16,15 @@ std::string Lower(const std::string& text);
 // after position start; 0 when there is none. An empty piece is found at start.
 int64_t Find(std::string_view text, std::string_view piece, int64_t start = 1);
 
-// At most 10 significant digits, C locale, no trailing zeros and no trailing
-// point: 1.3299999999999983 -> "1.33", 1.0 -> "1", 4.99 -> "4.99".
+// At most 10 significant digits, no trailing zeros and no trailing point:
+// 1.3299999999999983 -> "1.33", 1.0 -> "1", 4.99 -> "4.99". The point is '.'
+// in every locale.
 std::string FromDouble(double value);
 std::string FromInt(int64_t value);
 
 // The number at the start of a text: leading blanks skipped, optional sign,
-// digits, decimals and exponent; 0 when there is none. Locale-independent.
+// digits, decimals and exponent, '.' as the point in every locale; 0 when
+// there is none or when a double cannot hold it (1e400).
 double Val(std::string_view text);
 // True when the text is one such number and nothing else, blanks and tabs at
 // either end aside: " -2.5 " and "1e3" are, "", "1x" and "32 bars" are not.

@@ -24,6 +24,7 @@
 #include "SimpleControls.h"
 #include "SongFiles.h"
 #include "TargetButton.h"
+#include "TestLocale.h"
 #include "TestSupport.h"
 
 #include <algorithm>
@@ -503,6 +504,39 @@ private slots:
         QVERIFY(!w->Modified());
         QCOMPARE(readFile(QString::fromStdString(w->BeatsFile().string())),
                  QString(kHeader + "1,1,1234,Bash,1,0,,\n2,1,12,Slice,6,90,,\"say \"\"hi\"\", ok\"\n"));
+        closeWithoutPrompt(w);
+    }
+
+    // The editor runs in the author's locale (Qt sets the C library's from the
+    // environment), where the decimal point may be another, here two bytes long.
+    void aSongReadsShowsAndSavesTheSameInEveryLocale()
+    {
+        const MultiBytePointLocale locale;
+        QVERIFY2(locale.Active(), MultiBytePointLocale::Missing());
+        const QString audio = TestSupport::MakeSong(dir.path(), "Pashto", 4.0, "bpm: 120.5\nbeatOffset: 0.15\n",
+                                                    kHeader + "2,1.5,1,Bash,1,0,,\"a, b\"\n"
+                                                              "2,+3.5,1,Bash,2,0,,\n"
+                                                              "1,2.25e0,1,Bash,3,0,,\n");
+        MainWindow* w = TestSupport::OpenSongWindow<MainWindow>(audio);
+        QVERIFY(w);
+        QCOMPARE(w->SongTempo()->TimeForBeat(0.0), 0.15);
+        QCOMPARE(w->SongTempo()->TimeForBeat(241.0), 0.15 + 120.0);
+        QCOMPARE(w->Lines().size(), size_t(3));
+        for (const int64_t key : {125, 450, 650}) {
+            const int row = static_cast<int>(w->RowForBeat100(key));
+            QVERIFY2(w->TimelineLst()->CellTag(row, 2) == &w->Lines().at(key), qPrintable(QString::number(key)));
+        }
+        QCOMPARE(w->TimelineLst()->Cell(static_cast<int>(w->RowForBeat100(450)), 1), QString("1.5"));
+        QVERIFY(w->DoSave());
+        const QString saved = kHeader + "1,2.25,1,Bash,3,0,,\n2,1.5,1,Bash,1,0,,\"a, b\"\n2,3.5,1,Bash,2,0,,\n";
+        QCOMPARE(readFile(QString::fromStdString(w->BeatsFile().string())), saved);
+        closeWithoutPrompt(w);
+
+        // The file the editor wrote comes back and saves as it was.
+        w = TestSupport::OpenSongWindow<MainWindow>(audio);
+        QVERIFY(w);
+        QVERIFY(w->DoSave());
+        QCOMPARE(readFile(QString::fromStdString(w->BeatsFile().string())), saved);
         closeWithoutPrompt(w);
     }
 

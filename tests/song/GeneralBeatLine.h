@@ -4,9 +4,9 @@
 // of plain lines. The writing side is spelled out here rather than borrowed
 // from the writer, so that a fault in the writer cannot hide in the
 // reference. Shared by the unit tests and the fuzz targets.
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -91,13 +91,15 @@ inline std::string BeatText(int64_t measure, double beat)
     as.BeatInMeasure = Text::Val(text);
     if (as.BeatInMeasure == beat || as.BeatHundredth() == key)
         return text;
+    // "%.*g" as the C locale writes it, whatever the program's locale.
     char longer[40];
+    std::string out;
     for (int digits = 11; digits <= 17; ++digits) {
-        std::snprintf(longer, sizeof longer, "%.*g", digits, beat);
-        if (Text::Val(longer) == beat)
+        out.assign(longer, std::to_chars(longer, longer + sizeof longer, beat, std::chars_format::general, digits).ptr);
+        if (Text::Val(out) == beat)
             break;
     }
-    return longer;
+    return out;
 }
 
 inline std::string Save(const BeatLine& line)

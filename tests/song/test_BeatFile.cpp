@@ -8,12 +8,14 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <unistd.h>
 
 #include "PeakHeap.h"
 #include "SongFiles.h"
+#include "TestLocale.h"
 
 namespace fs = std::filesystem;
 
@@ -62,9 +64,18 @@ TEST(BeatFile, ReadingFilesEachLineUnderItsKeyInFileOrder)
          "-500: 0//<Comment Only>/Intro; 0: 3/1/Bash;"},
         {"subdivision keys", Header + "1,1.33,1,Bash,1,0,,\n1,1.66,1,Bash,2,0,,\n11,1.3299999999999983,1,Bash,3,0,,\n",
          "33: 1/1/Bash; 66: 2/1/Bash; 4033: 3/1/Bash;"},
+        {"numbers in every form a beat takes, on plain and quoted lines",
+         Header + "2,1.5,1,Bash,1,0,,\"a, b\"\n2,+3.5,1,Bash,2,0,,\n3,2.25e0,1,Bash,3,0,,\n1,.5,1,Bash,4,0,,\n",
+         "-50: 4/1/Bash; 450: 1/1/Bash/a, b; 650: 2/1/Bash; 925: 3/1/Bash;"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Describe(ParseBeatText(c.text)), c.expected) << c.name;
+
+    // The same where the locale's decimal point is another (and two bytes long).
+    const MultiBytePointLocale locale;
+    ASSERT_TRUE(locale.Active()) << MultiBytePointLocale::Missing();
+    for (const auto& c : cases)
+        EXPECT_EQ(Describe(ParseBeatText(c.text)), c.expected) << c.name << " in ps_AF.UTF-8";
 }
 
 TEST(BeatFile, AbsurdlyLateOrEarlyBeatsSortAtTheirEnd)
@@ -121,6 +132,25 @@ TEST_F(BeatFileTest, SavedFileReadsBackToTheSameSong)
     EXPECT_EQ(Describe(reread), "25: 5/1234/Slice/say \"hi\", then go; 1175: 12/24/Bash;");
     EXPECT_EQ(reread.at(25).Items[0].Details, "x,y");
     EXPECT_EQ(BeatFileText(reread), written);
+}
+
+TEST(BeatFile, AFileTheEditorWroteSavesUnchangedInEveryLocale)
+{
+    // A quoted field sends its line through the general number reading, which
+    // once took the locale's decimal point and read 1.25 as 1.
+    const std::string written = Header +
+                                "1,1.25,1234,Slice,5,315,,\"Chorus, then drop\"\n"
+                                "2,3.5,12,Bash,6,0,\"x,y\",\n"
+                                "3,1.33,1,Bash,7,0,,\n";
+    for (const bool inLocale : {false, true}) {
+        std::optional<MultiBytePointLocale> locale;
+        if (inLocale) {
+            locale.emplace();
+            ASSERT_TRUE(locale->Active()) << MultiBytePointLocale::Missing();
+        }
+        SongLines lines = ParseBeatText(written);
+        EXPECT_EQ(BeatFileText(lines), written) << (inLocale ? "in ps_AF.UTF-8" : "in the C locale");
+    }
 }
 
 TEST(BeatFile, FreeTextComesBackFromASaveWithoutNewLinesOrLostBlanks)

@@ -12,6 +12,7 @@
 #include "PeakHeap.h"
 #include "SongFiles.h"
 #include "SongFolder.h"
+#include "TestLocale.h"
 
 namespace fs = std::filesystem;
 
@@ -76,7 +77,14 @@ TEST(MetaFile, EntriesGiveTheTempoMapAndTheBpmLabel)
         {"beatTimes: {}\n", {true, 0, 0, {}, nullptr}},
         {"", {false, 0, 0, {}, nullptr}},
         {MetafileTemplate, {false, 140, 0.15, {}, "140"}},
+        {"bpm: 128.5\nbeatOffset: +1.5e-1\n", {false, 128.5, 0.15, {}, "128.5"}},
     };
+    for (const auto& c : cases)
+        Check(c.text, c.expected);
+
+    // The same where the locale's decimal point is another (and two bytes long).
+    const MultiBytePointLocale locale;
+    ASSERT_TRUE(locale.Active()) << MultiBytePointLocale::Missing();
     for (const auto& c : cases)
         Check(c.text, c.expected);
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "TestLocale.h"
+
 TEST(Text, NumberToTextKeepsTenSignificantDigitsWithoutTrailingZeros)
 {
     const struct { double value; const char* text; } cases[] = {
@@ -14,6 +16,12 @@ TEST(Text, NumberToTextKeepsTenSignificantDigitsWithoutTrailingZeros)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Text::FromDouble(c.value), c.text) << c.value;
+
+    // The same texts where the locale's decimal point is another (and two bytes long).
+    const MultiBytePointLocale locale;
+    ASSERT_TRUE(locale.Active()) << MultiBytePointLocale::Missing();
+    for (const auto& c : cases)
+        EXPECT_EQ(Text::FromDouble(c.value), c.text) << c.value << " in ps_AF.UTF-8";
 }
 
 TEST(Text, NumberAtStartOfText)
@@ -21,9 +29,16 @@ TEST(Text, NumberAtStartOfText)
     const struct { const char* text; double value; } cases[] = {
         {"  12.5abc", 12.5}, {"-3", -3.0}, {"+4.", 4.0}, {".5", 0.5}, {"1e3x", 1000.0},
         {"2e", 2.0}, {"abc", 0.0}, {"", 0.0}, {"-", 0.0}, {"\t7;8", 7.0}, {"1.33", 1.33}, {"1e999", 0.0},
+        {"+3.5", 3.5}, {"2.25e0", 2.25}, {"-0.15", -0.15}, {"1e-400", 0.0}, {"1\xD9\xAB" "5", 1.0},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(Text::Val(c.text), c.value) << c.text;
+
+    // The same numbers where the locale's decimal point is another (and two bytes long).
+    const MultiBytePointLocale locale;
+    ASSERT_TRUE(locale.Active()) << MultiBytePointLocale::Missing();
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(Text::Val(c.text), c.value) << c.text << " in ps_AF.UTF-8";
 }
 
 TEST(Text, WholeTextIsANumber)
