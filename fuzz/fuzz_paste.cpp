@@ -12,6 +12,7 @@
 #include "BeatFile.h"
 #include "ClipboardText.h"
 #include "FuzzChecks.h"
+#include "Text.h"
 
 namespace {
 
@@ -52,8 +53,13 @@ void CheckCopyPastesBack(SongLines& song)
         return;
     const std::string text = ClipboardText::Copy(rows);
     const int64_t target = 1000;
-    const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, target, "1234");
+    // The song holds only event types that plain text may name, so its copy
+    // pastes as plain text too, and the same way.
+    const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, target, "1234", ClipboardText::Source::Editor);
     FuzzChecks::Check(!plan.nothingToPaste, "text made by Copy always pastes", FuzzChecks::Shown(text));
+    const ClipboardText::PastePlan plain = ClipboardText::PlanPaste(text, target, "1234");
+    FuzzChecks::Check(!plain.nothingToPaste && plain.lines.size() == plan.lines.size(),
+                      "text made by Copy pastes as plain text", FuzzChecks::Shown(text) + "\n  " + plain.refusal);
     SongLines pasted;
     ClipboardText::ApplyPaste(plan, pasted);
     pasted = FuzzChecks::AsWritten(pasted);
@@ -93,8 +99,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     SongLines song = ParseBeatText(kSong);
     const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, target, levels);
+    FuzzChecks::Check(plan.nothingToPaste ? plan.lines.empty() && plan.refusal.empty() == Text::Trimmed(text).empty()
+                                          : plan.refusal.empty(),
+                      "a paste that changes nothing says why, unless the text is white", FuzzChecks::Shown(text));
+    const ClipboardText::PastePlan own = ClipboardText::PlanPaste(text, target, levels, ClipboardText::Source::Editor);
+    FuzzChecks::Check(plan.nothingToPaste || (!own.nothingToPaste && own.lines.size() == plan.lines.size()),
+                      "the editor's own text pastes wherever plain text does", FuzzChecks::Shown(text));
     for (const ClipboardText::PastedLine& pasted : plan.lines) {
         const BeatLine& line = pasted.line;
+        const std::string& type = line.EventType;
+        FuzzChecks::Check(type.empty() || Text::Equal(type, "Slice") || Text::Equal(type, "Bash") ||
+                              Text::Equal(type, "Throw"),
+                          "plain text pastes only the event types the game knows",
+                          FuzzChecks::Shown(text) + "\n  gave " + FuzzChecks::Shown(line));
         FuzzChecks::Check(!FuzzChecks::HasLineBreak(line.Levels) && !FuzzChecks::HasLineBreak(line.EventType) &&
                               !FuzzChecks::HasLineBreak(line.Details) && !FuzzChecks::HasLineBreak(line.Comment),
                           "pasted text is split at every line ending",

@@ -96,7 +96,15 @@ void MainWindow::PasteBeats()
     const int64_t target = count == 0 ? 0 : mTimelineLst->RowTag(first < 0 ? 0 : first);
     const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, target, difficultyLevels);
     if (plan.nothingToPaste) {
-        QApplication::beep();
+        if (plan.refusal.empty()) {
+            QApplication::beep();  // no text at all
+            return;
+        }
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        QStringLiteral("Nothing was pasted: the clipboard does not hold lines of a beat file."),
+                        QMessageBox::Ok, this);
+        box.setInformativeText(QString::fromStdString(plan.refusal));
+        box.exec();
         return;
     }
     if (count == 0)

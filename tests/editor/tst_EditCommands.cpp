@@ -183,7 +183,7 @@ private slots:
         discard(w);
     }
 
-    void pasteOfTextThatIsNotBeatLinesChangesNothing()
+    void pasteOfTextThatIsNotBeatLinesChangesNothingAndSaysWhy()
     {
         // Row 1-1 holds a Bash with its comment; more follows.
         MainWindow* w = openSong(kHeader + "1,1,1234,Bash,6,0,,Intro\n2,1.5,12,Slice,3,90,,\n4,4,1,Throw,14,0,,\n");
@@ -198,10 +198,27 @@ private slots:
         const QStringList before = model();
         const auto rows = TestSupport::RowKeys(*w);
         w->TimelineLst()->setFocus();
-        for (const QString& text : {QString("intro\n32 bars then drop"), QString("https://example.com/song?id=3,4")}) {
+        const struct {
+            QString text;
+            QString why;
+        } cases[] = {
+            {"intro\n32 bars then drop", "Line 1, \"intro\", has only 1 field"},
+            {"https://example.com/song?id=3,4", "Line 1, \"https://example.com/song?id=3,4\", has only 2 fields"},
+            {"1,2\n9,4", "Line 1, \"1,2\", has only 2 fields"},
+            {"2024,1,5\n2024,3,7", "Line 1, \"2024,1,5\", has only 3 fields"},
+            {"10,20,30", "Line 1, \"10,20,30\", has only 3 fields"},
+            {"2,1,1234,Bash,3,0,,\n2,2,1234,Kick,3,0,,", "Line 2, \"2,2,1234,Kick,3,0,,\", has the event type"},
+        };
+        for (const auto& c : cases) {
             selectKeys(*w, {0});
-            QGuiApplication::clipboard()->setText(text);
+            QGuiApplication::clipboard()->setText(c.text);
+            QString text, informative;
+            TestSupport::AnswerNextModal([&](QWidget* m) {
+                TestSupport::PressButton(m, "", &text, &informative, QMessageBox::Ok);
+            });
             QVERIFY(CommandDispatch::Dispatch("EditPaste", w));
+            QCOMPARE(text, QString("Nothing was pasted: the clipboard does not hold lines of a beat file."));
+            QVERIFY2(informative.startsWith(c.why), qPrintable(informative));
             QCOMPARE(model(), before);
             QVERIFY(!w->Modified());
             QCOMPARE(TestSupport::RowKeys(*w), rows);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "SongFiles.h"
 #include "StringUtils.h"
@@ -42,6 +44,31 @@ std::string join(const std::vector<std::string>& pieces, const std::string& sepa
         text += pieces[i];
     }
     return text;
+}
+
+// A piece of pasted text within a message: on one line, and cut short (at
+// the start of a UTF-8 character) when long.
+std::string quoted(std::string_view text, size_t most)
+{
+    if (text.size() > most) {
+        size_t cut = most;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        return "\"" + StringUtils::OneLine(std::string(text.substr(0, cut))) + "...\"";
+    }
+    return "\"" + StringUtils::OneLine(std::string(text)) + "\"";
+}
+
+// The line endings (LF, CR LF or CR) among the blanks that SplitLines trims
+// from the start of a text, so that a message counts lines as the author sees them.
+size_t leadingLineEndings(const std::string& text)
+{
+    const size_t blanks = std::min(text.find_first_not_of(" \t\r\n"), text.size());
+    size_t count = 0;
+    for (size_t i = 0; i < blanks; ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            ++count;
+    return count;
 }
 
 }  // namespace
@@ -92,35 +119,35 @@ std::vector<std::string> SplitLines(const std::string& text)
     return ::SplitLines(Text::Trim(text));
 }
 
-bool IsBeatLine(const std::string& line)
+std::string LineFault(const std::string& line, Source source)
 {
     // A NUL byte would be saved into the beat file, which then no longer reads as text.
     if (line.find('\0') != std::string::npos)
-        return false;
-    // Measure, beat, levels and event type. Without a double quote among
-    // them, quoting cannot change them, and commas alone find them as the
-    // quote-aware split would; that spares a large paste a second full split.
-    const std::string_view text(line);
-    std::string_view fields[4];
-    std::vector<std::string> split;
-    size_t start = 0;
-    for (size_t n = 0; n < 4 && start <= text.size(); ++n) {
-        const std::string_view field = text.substr(start, text.find(',', start) - start);
-        if (field.find('"') != std::string_view::npos) {
-            split = StringUtils::SplitQuoted(line, ",", true);
-            split.resize(4);
-            std::copy(split.begin(), split.end(), fields);
-            break;
-        }
-        fields[n] = field;
-        start += field.size() + 1;
+        return "holds a NUL byte";
+    if (Text::Trimmed(line).empty())
+        return "is blank";
+    // Only the four fields looked at are made, however long the line.
+    const std::vector<std::string> fields = StringUtils::SplitQuoted(line, ",", true, 4);
+    if (fields.size() < 4) {
+        // "1,2" or a date list would read as measure and beat alone, and
+        // clear the author's targets across the range it spans.
+        return "has only " + std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
+               ", where a beat-file line has at least measure, beat, levels and event type";
     }
-    const std::string type(fields[3]);
-    return Text::IsNumber(fields[0]) && Text::IsNumber(fields[1]) &&
-           (type.empty() || Text::Equal(type, "Slice") || Text::Equal(type, "Bash") || Text::Equal(type, "Throw"));
+    if (!Text::IsNumber(fields[0]))
+        return "has the measure " + quoted(fields[0], 40) + ", which is not a number";
+    if (!Text::IsNumber(fields[1]))
+        return "has the beat " + quoted(fields[1], 40) + ", which is not a number";
+    // The editor copies every line that the song holds, whatever its event
+    // type; text from elsewhere must also name one that the game knows.
+    const std::string& type = fields[3];
+    if (source == Source::Elsewhere && !type.empty() && !Text::Equal(type, "Slice") && !Text::Equal(type, "Bash") &&
+        !Text::Equal(type, "Throw"))
+        return "has the event type " + quoted(type, 40) + ", which is none of Slice, Bash and Throw";
+    return {};
 }
 
-PastePlan PlanPaste(const std::string& text, int64_t targetKey, const std::string& difficultyLevels)
+PastePlan PlanPaste(const std::string& text, int64_t targetKey, const std::string& difficultyLevels, Source source)
 {
     PastePlan plan;
     const std::vector<std::string> pieces = SplitLines(text);
@@ -128,9 +155,16 @@ PastePlan PlanPaste(const std::string& text, int64_t targetKey, const std::strin
         return plan;
     // Any other text would still read as lines (a word as measure 0, "32 bars"
     // as measure 32) and clear the author's events across the range it spans.
-    for (const std::string& piece : pieces)
-        if (!piece.empty() && !IsBeatLine(piece))
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].empty())
+            continue;
+        const std::string fault = LineFault(pieces[i], source);
+        if (!fault.empty()) {
+            const size_t number = leadingLineEndings(text) + i + 1;
+            plan.refusal = "Line " + std::to_string(number) + ", " + quoted(pieces[i], 60) + ", " + fault + ".";
             return plan;
+        }
+    }
     plan.nothingToPaste = false;
 
     BeatLine first;

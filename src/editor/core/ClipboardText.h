@@ -36,12 +36,24 @@ std::string Copy(const std::vector<CopyRow>& selectedRows);
 // (they are skipped when pasting) or blank.
 std::vector<std::string> SplitLines(const std::string& text);
 
-// True when the line has the shape of a beat-file line, as every line that
-// Copy makes has: its measure and beat fields are each a number and nothing
-// else (Text::IsNumber), and its event type is empty, "Slice", "Bash" or
-// "Throw" (compared as the program compares event types, in any letter case).
-// A line that holds a NUL byte is no text line at all.
-bool IsBeatLine(const std::string& line);
+// Where the text of a paste comes from.
+enum class Source {
+    // The program's own copy, by its private clipboard type: lines of any
+    // event type that the song holds.
+    Editor,
+    // Plain text, from this program or any other.
+    Elsewhere,
+};
+
+// Why a line is no beat-file line, as a phrase that follows the line in a
+// message ("has only 2 fields, ..."); empty when it is one. A beat-file line
+// holds no NUL byte and is not blank; it has at least the measure, beat,
+// levels and event type fields (found as the reader finds them, honouring
+// double quotes); its measure and beat fields are each a number and nothing
+// else (Text::IsNumber). From elsewhere, its event type is also empty,
+// "Slice", "Bash" or "Throw" (in any letter case, as the program compares
+// event types).
+std::string LineFault(const std::string& line, Source source);
 
 // A pasted line at the key where it lands.
 struct PastedLine {
@@ -51,8 +63,12 @@ struct PastedLine {
 
 struct PastePlan {
     // No line in the text, or a line that is neither empty nor a beat line
-    // (IsBeatLine): the window beeps and does nothing else.
+    // (LineFault): the paste changes nothing.
     bool nothingToPaste = true;
+    // Why the text is refused, naming the first line that is no beat line
+    // (counted from the text's first line) and what is wrong with it; empty
+    // when the text pastes or holds no line at all.
+    std::string refusal;
     int64_t target = 0;      // key where the first line lands
     int64_t offset = 0;      // in beat hundredths, added to every line
     int64_t end = 0;         // key where the last line lands
@@ -66,7 +82,8 @@ struct PastePlan {
 // What a paste of text does when the first line lands on targetKey (the tag
 // of the first selected row, of row 0 when none is selected) and the current
 // level string (as stored) is difficultyLevels. Reads nothing else.
-PastePlan PlanPaste(const std::string& text, int64_t targetKey, const std::string& difficultyLevels);
+PastePlan PlanPaste(const std::string& text, int64_t targetKey, const std::string& difficultyLevels,
+                    Source source = Source::Elsewhere);
 
 // Carries out a plan on the song model: clears the range, then appends every
 // line to the LineArray at its key, creating one where the model has none.

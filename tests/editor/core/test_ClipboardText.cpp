@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string>
@@ -155,7 +158,7 @@ TEST(ClipboardPaste, ExamplesLandWhereTheFirstLineMeetsTheSelection)
         {"beats 4.5 and 5 onto 7.33", kSlice450 + "\n2,2,1,Bash,1,0,,", 733, 283, 783, {733, 783}},
         {"start and end anchors of beat 2 onto 3", "1,3,,,0,0,,\n1,3,,,0,0,,", 300, 100, 300, {300, 300}},
         {"an empty line is skipped", kAnchor400 + "\n\n" + kSlice450, 1000, 600, 1050, {1000, 1050}},
-        {"mixed line endings", "1,1,1,Bash,3,0,,\r\n1,1,12\r2,1,1,Slice,4,90,,Go", 0, 0, 400, {0, 0, 400}},
+        {"mixed line endings", "1,1,1,Bash,3,0,,\r\n1,1,12,Throw\r2,1,1,Slice,4,90,,Go", 0, 0, 400, {0, 0, 400}},
         {"last line before the first", "3,1,1,Bash,1,0,,\n2,1,1,Bash,2,0,,", 1000, 200, 600, {1000, 600}},
     };
     for (const auto& c : cases) {
@@ -187,48 +190,74 @@ TEST(ClipboardPaste, NothingToPasteInEmptyOrWhiteText)
 
 TEST(ClipboardPaste, OnlyLinesShapedLikeBeatLinesArePasted)
 {
-    const std::vector<std::string> beatLines = {
-        kAnchor400,
-        kSlice450,
-        "1,1",                                  // an anchor without its empty fields
-        " 2 ,\t1.5 ,12,Slice,3,90,,",           // blanks around the numbers, as the reader allows
-        "-1,1e3,1,Bash,1,0,,",
-        "+3,.5,1,Bash,1,0,,",
-        "1,1,1,bash,3,0,,",                     // event types in any letter case
-        "1,1,1,THROW,14,0,,",
-        "\"1\",\"2\",1,\"Slice\",3,90,,",         // quoted fields
-        "1,1,\"12,34\",Throw,14,0,,",
-        "1,1,1,Bash,3,0,\"a,b\",\"say \"\"hi\"\", ok\"",
-        "1,1,1,Bash,3,0,,,extra,fields",
+    const std::string tooFew = " fields, where a beat-file line has at least measure, beat, levels and event type";
+    // What is wrong with a line, whichever program copied it; "" where it pastes.
+    const struct {
+        std::string line;
+        std::string fault;
+    } cases[] = {
+        {kAnchor400, ""},
+        {kSlice450, ""},
+        {"1,1,,", ""},                               // the four fields, all that a line needs
+        {" 2 ,\t1.5 ,12,Slice,3,90,,", ""},          // blanks around the numbers, as the reader allows
+        {"-1,1e3,1,Bash,1,0,,", ""},
+        {"+3,.5,1,Bash,1,0,,", ""},
+        {"\"1\",\"2\",1,\"Slice\",3,90,,", ""},        // quoted fields
+        {"1,1,\"12,34\",Throw,14,0,,", ""},
+        {"1,1,1,Bash,3,0,\"a,b\",\"say \"\"hi\"\", ok\"", ""},
+        {"1,1,1,Bash,3,0,,,extra,fields", ""},
+        {"1,2", "has only 2" + tooFew},              // measure and beat alone
+        {"9,4", "has only 2" + tooFew},
+        {"1,1", "has only 2" + tooFew},
+        {"2024,1,5", "has only 3" + tooFew},         // a date
+        {"10,20,30", "has only 3" + tooFew},
+        {"1,1,\"1,Bash,3,0,,", "has only 3" + tooFew},  // a quote that never closes takes the rest
+        {"intro", "has only 1 field, where a beat-file line has at least measure, beat, levels and event type"},
+        {"1\t1\t1\tBash\t3\t0\t\t", "has only 1 field, where a beat-file line has at least measure, beat, levels and "
+                                    "event type"},  // a spreadsheet row
+        {"1;1;1;Bash;3;0;;", "has only 1 field, where a beat-file line has at least measure, beat, levels and event "
+                             "type"},
+        {"https://example.com/song?id=3,4", "has only 2" + tooFew},
+        {"   ", "is blank"},
+        {"\t", "is blank"},
+        {",,,,,,,", "has the measure \"\", which is not a number"},
+        {"// a comment", "has only 1 field, where a beat-file line has at least measure, beat, levels and event type"},
+        {"1x,1,1,Bash,1,0,,", "has the measure \"1x\", which is not a number"},
+        {"2024-01-05,1,1,Bash,1,0,,", "has the measure \"2024-01-05\", which is not a number"},
+        {"1,1 2,1,Bash,1,0,,", "has the beat \"1 2\", which is not a number"},
+        {"1,,1,Bash,1,0,,", "has the beat \"\", which is not a number"},
+        {"1,1e,1,Bash,1,0,,", "has the beat \"1e\", which is not a number"},
+        {"1,\"1,5\",1,Bash,1,0,,", "has the beat \"1,5\", which is not a number"},
+        {std::string("1,1,12\0,Bash,1,0,,", 17), "holds a NUL byte"},
     };
-    for (const std::string& line : beatLines)
-        EXPECT_TRUE(ClipboardText::IsBeatLine(line)) << line;
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClipboardText::LineFault(c.line, ClipboardText::Source::Elsewhere), c.fault) << c.line;
+        EXPECT_EQ(ClipboardText::LineFault(c.line, ClipboardText::Source::Editor), c.fault) << c.line;
+    }
 
-    const std::vector<std::string> others = {
-        "intro",
-        "32 bars then drop",
-        "https://example.com/song?id=3,4",
-        "",
-        "   ",
-        ",,,,,,,",
-        "// a comment",
-        "1\t1\t1\tBash\t3\t0\t\t",  // a spreadsheet row
-        "1;1;1;Bash;3;0;;",
-        "1x,1,1,Bash,1,0,,",
-        "1,1 2,1,Bash,1,0,,",
-        "1,,1,Bash,1,0,,",
-        "1,1e,1,Bash,1,0,,",
-        "1,1,1,Kick,3,0,,",
-        "1,1,1, Bash,3,0,,",
-        "1,\"1,5\",1,Bash,1,0,,",
-        "1,1,1,<Comment Only>,0,0,,",
-        std::string("1,1,12\0,Bash,1,0,,", 17),
+    // Text from elsewhere names an event type that the game knows; the
+    // editor's own copy carries whatever event type the song holds.
+    const struct {
+        std::string line;
+        std::string fault;  // from elsewhere
+    } types[] = {
+        {"1,1,1,Bash,3,0,,", ""},
+        {"1,1,1,bash,3,0,,", ""},  // in any letter case
+        {"1,1,1,THROW,14,0,,", ""},
+        {"1,1,1,sLiCe,14,0,,", ""},
+        {"1,1,1,,3,0,,", ""},
+        {"1,1,1,Kick,3,0,,", "has the event type \"Kick\", which is none of Slice, Bash and Throw"},
+        {"1,1,1, Bash,3,0,,", "has the event type \" Bash\", which is none of Slice, Bash and Throw"},
+        {"1,1,1,<Comment Only>,0,0,,", "has the event type \"<Comment Only>\", which is none of Slice, Bash and Throw"},
+        {"1,1,1,\"Bash,Slice\",3,0,,", "has the event type \"Bash,Slice\", which is none of Slice, Bash and Throw"},
     };
-    for (const std::string& line : others)
-        EXPECT_FALSE(ClipboardText::IsBeatLine(line)) << line;
+    for (const auto& c : types) {
+        EXPECT_EQ(ClipboardText::LineFault(c.line, ClipboardText::Source::Elsewhere), c.fault) << c.line;
+        EXPECT_EQ(ClipboardText::LineFault(c.line, ClipboardText::Source::Editor), "") << c.line;
+    }
 }
 
-TEST(ClipboardPaste, TextThatIsNotBeatLinesChangesNothing)
+TEST(ClipboardPaste, TextThatIsNotBeatLinesChangesNothingAndSaysWhy)
 {
     // Row 1-1 holds a Bash with a comment; the rows up to measure 32 hold more.
     Lines lines;
@@ -236,18 +265,70 @@ TEST(ClipboardPaste, TextThatIsNotBeatLinesChangesNothing)
     add(lines, lineAt(400, "12", "Slice", 3, 90));
     add(lines, lineAt(12000, "1234", "Throw", 14));
     const std::vector<std::string> before = dump(lines);
-    for (const std::string& text : std::vector<std::string>{
-             "intro\n32 bars then drop",
-             "https://example.com/song?id=3,4",
-             kAnchor400 + "\n   \n" + kSlice450,  // a blank line is not an empty one
-             kAnchor400 + "\n" + kSlice450 + "\nnotes for the drop",
-             "1\t1\t1234\tBash\t1\t0\t\t\r\n32\t1\t1234\tBash\t1\t0\t\t",
-         }) {
-        const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, 0, "1234");
-        EXPECT_TRUE(plan.nothingToPaste) << text;
+    const std::string tooFew = " fields, where a beat-file line has at least measure, beat, levels and event type.";
+    const struct {
+        std::string text;
+        std::string refusal;
+    } cases[] = {
+        {"1,2\n9,4", "Line 1, \"1,2\", has only 2" + tooFew},
+        {"2024,1,5\r\n2024,3,7", "Line 1, \"2024,1,5\", has only 3" + tooFew},
+        {"10,20,30", "Line 1, \"10,20,30\", has only 3" + tooFew},
+        {"intro\n32 bars then drop",
+         "Line 1, \"intro\", has only 1 field, where a beat-file line has at least measure, beat, levels and event "
+         "type."},
+        {"https://example.com/song?id=3,4", "Line 1, \"https://example.com/song?id=3,4\", has only 2" + tooFew},
+        {kAnchor400 + "\n   \n" + kSlice450, "Line 2, \"   \", is blank."},  // a blank line is not an empty one
+        {kAnchor400 + "\n" + kSlice450 + "\n\nnotes for the drop",
+         "Line 4, \"notes for the drop\", has only 1 field, where a beat-file line has at least measure, beat, levels "
+         "and event type."},
+        {"\r\n\n\r \t" + kAnchor400 + "\r\n1,1,1,Kick,3,0,,",  // lines counted from the text's very first
+         "Line 5, \"1,1,1,Kick,3,0,,\", has the event type \"Kick\", which is none of Slice, Bash and Throw."},
+        {"1\t1\t1234\tBash\t1\t0\t\t\r\n32\t1\t1234\tBash\t1\t0\t\t",
+         "Line 1, \"1\t1\t1234\tBash\t1\t0\t\t\", has only 1 field, where a beat-file line has at least measure, beat, "
+         "levels and event type."},
+        {"1,1,1234,Bash,1,0,," + std::string(100, 'x') + ",\n1,2",  // a long line is cut short in the message
+         "Line 2, \"1,2\", has only 2" + tooFew},
+        {std::string(100, 'x') + "é",
+         "Line 1, \"" + std::string(60, 'x') + "...\", has only 1 field, where a beat-file line has at least measure, "
+         "beat, levels and event type."},
+        {std::string(59, 'x') + "é",  // cut before a character, never inside it
+         "Line 1, \"" + std::string(59, 'x') + "...\", has only 1 field, where a beat-file line has at least measure, "
+         "beat, levels and event type."},
+    };
+    for (const auto& c : cases) {
+        const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(c.text, 0, "1234");
+        EXPECT_TRUE(plan.nothingToPaste) << c.text;
+        EXPECT_EQ(plan.refusal, c.refusal) << c.text;
+        EXPECT_TRUE(plan.lines.empty()) << c.text;
         ClipboardText::ApplyPaste(plan, lines);
-        EXPECT_EQ(dump(lines), before) << text;
+        EXPECT_EQ(dump(lines), before) << c.text;
     }
+    // Empty or white text holds no line to refuse.
+    EXPECT_EQ(ClipboardText::PlanPaste(" \r\n\t", 0, "1234").refusal, "");
+    EXPECT_EQ(ClipboardText::PlanPaste(kAnchor400, 0, "1234").refusal, "");
+}
+
+TEST(ClipboardPaste, EveryLineOfTheDemoSongPastes)
+{
+    const std::filesystem::path demo = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path()
+                                           .parent_path() / "examples" / "Demo.song" / "demo-beatdata.csv";
+    std::ifstream file(demo, std::ios::binary);
+    ASSERT_TRUE(file) << demo;
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::string> body = ClipboardText::SplitLines(text);
+    ASSERT_GT(body.size(), 5u);
+    body.erase(body.begin());  // the header
+    std::string all;
+    for (const std::string& line : body) {
+        EXPECT_EQ(ClipboardText::LineFault(line, ClipboardText::Source::Elsewhere), "") << line;
+        const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(line, 800, "1234");
+        EXPECT_FALSE(plan.nothingToPaste) << line;
+        EXPECT_EQ(plan.lines.size(), 1u) << line;
+        all += line + "\n";
+    }
+    const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(all, 0, "1234");
+    EXPECT_FALSE(plan.nothingToPaste);
+    EXPECT_EQ(plan.lines.size(), body.size());
 }
 
 TEST(ClipboardPaste, TextMadeByCopyAlwaysPastes)
@@ -277,11 +358,37 @@ TEST(ClipboardPaste, TextMadeByCopyAlwaysPastes)
     for (const std::vector<int64_t>& selected : selections) {
         const std::string text = ClipboardText::Copy(rowsOf(lines, selected));
         for (const std::string& line : ClipboardText::SplitLines(text))
-            EXPECT_TRUE(ClipboardText::IsBeatLine(line)) << line;
-        const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, 2000, "1234");
-        EXPECT_FALSE(plan.nothingToPaste) << text;
-        EXPECT_EQ(plan.end - plan.target, selected.back() - selected.front()) << text;
+            EXPECT_EQ(ClipboardText::LineFault(line, ClipboardText::Source::Elsewhere), "") << line;
+        for (const ClipboardText::Source source : {ClipboardText::Source::Editor, ClipboardText::Source::Elsewhere}) {
+            const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, 2000, "1234", source);
+            EXPECT_FALSE(plan.nothingToPaste) << text;
+            EXPECT_EQ(plan.end - plan.target, selected.back() - selected.front()) << text;
+        }
     }
+}
+
+TEST(ClipboardPaste, TheEditorsOwnCopyKeepsEveryEventTypeTheSongHolds)
+{
+    // Lines that a file holds and the reader keeps, though the game knows
+    // none of their event types: a Cut and Paste must not lose them.
+    Lines lines;
+    add(lines, lineAt(400, "1234", "Kick", 6));
+    add(lines, lineAt(450, "12", "<Comment Only>", 0, 0, "", "kept"));
+    add(lines, lineAt(500, "3", " Bash", 2));
+    const std::string text = ClipboardText::Copy(rowsOf(lines, {400, 450, 500}));
+
+    const ClipboardText::PastePlan elsewhere = ClipboardText::PlanPaste(text, 1200, "1234");
+    EXPECT_TRUE(elsewhere.nothingToPaste);
+    EXPECT_EQ(elsewhere.refusal,
+              "Line 1, \"2,1,1234,Kick,6,0,,\", has the event type \"Kick\", which is none of Slice, Bash and Throw.");
+
+    Lines pasted;
+    ClipboardText::ApplyPaste(ClipboardText::PlanPaste(text, 1200, "1234", ClipboardText::Source::Editor), pasted);
+    EXPECT_EQ(dump(pasted), (std::vector<std::string>{
+                                "1200: 4,1,1234,Kick,6,0,,",
+                                "1250: 4,1.5,12,<Comment Only>,0,0,,kept",
+                                "1300: 4,2,3,\" Bash\",2,0,,",
+                            }));
 }
 
 TEST(ClipboardPaste, ExampleOntoBeatTenClearsTheRangeAndAddsTheLines)
