@@ -175,6 +175,17 @@ QString App::SongFolderExplanation()
     return QStringLiteral("Set it up as a Korvane song now?");
 }
 
+QString App::NotASongMessage(const QString& audioFile, const QString& reason)
+{
+    return QStringLiteral("\"") + audioFile + QStringLiteral("\" cannot be a Korvane song: ") + reason
+           + QStringLiteral(".");
+}
+
+QString App::NotASongExplanation()
+{
+    return QStringLiteral("Give the audio file a name, such as \"My Song.mp3\", and open it again.");
+}
+
 QString App::SetUpCaption()
 {
     return QStringLiteral("Set Up");
@@ -220,6 +231,13 @@ void App::OpenChosen(const QString& chosen)
         TrackEditorWindow(window);
         window->show();
         window->LoadSong(chosen);
+        return;
+    }
+    if (!check.canSetUp) {
+        QMessageBox box(QMessageBox::Warning, applicationName(),
+                        NotASongMessage(chosen, QString::fromStdString(check.reason)), QMessageBox::Ok);
+        box.setInformativeText(NotASongExplanation());
+        box.exec();
         return;
     }
 

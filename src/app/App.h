@@ -55,6 +55,9 @@ public:
     static QString SongFolderMessage(const QString& reason);
     static QString SongFolderExplanation();
     static QString SetUpCaption();
+    // The alert for an audio file that no set-up can make a song of.
+    static QString NotASongMessage(const QString& audioFile, const QString& reason);
+    static QString NotASongExplanation();
 
     // The title of the open dialog (also what the end-to-end test waits for).
     static QString OpenDialogTitle();

@@ -111,6 +111,12 @@ bool CreateFolderOrUseExisting(const fs::path& folder)
     return created;
 }
 
+// The name is the extension alone, such as ".mp3".
+std::string NoBaseNameReason(const fs::path& audioFile)
+{
+    return "the audio file's name has nothing before \"" + audioFile.filename().string() + "\"";
+}
+
 // What a set-up has made so far, taken away again when a later step fails,
 // so that a retry meets the folder as the author left it.
 struct SetUpSteps {
@@ -160,6 +166,12 @@ SongFolderCheck CheckSongFolder(const fs::path& audioFile)
 {
     const fs::path folder = AbsoluteFolderOf(audioFile);
     const std::string base = BaseName(audioFile.filename().string());
+    if (base.empty()) {
+        SongFolderCheck check;
+        check.canSetUp = false;
+        check.reason = NoBaseNameReason(audioFile);
+        return check;
+    }
 
     bool folderPassed = FolderNameIsSong(folder);
     if (!folderPassed && !IsRoot(folder))
@@ -194,6 +206,8 @@ SongFiles PrepareSongFolder(const fs::path& audioFile)
     const fs::path oldFolder = AbsoluteFolderOf(audioFile);
     const fs::path audioName = audioFile.filename();
     const std::string base = BaseName(audioName.string());
+    if (base.empty())
+        throw SongFileError("Cannot set up", audioFile, NoBaseNameReason(audioFile));
     const bool moveAudio = !FolderNameIsSong(oldFolder);
 
     SongFiles files;

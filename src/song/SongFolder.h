@@ -18,9 +18,14 @@ std::optional<std::filesystem::path> FindSongFile(const std::filesystem::path& f
 struct SongFolderCheck {
     bool passed = false;
     std::string reason;  // the first failing test's reason; empty when passed
+    // False when no set-up can make a song of the audio file, because its name
+    // is nothing but ".mp3" or ".wav": the song files would be named
+    // "-meta.txt" and "-beatdata.csv" in a hidden ".song" folder.
+    bool canSetUp = true;
 };
 
-// The folder test (name ends in ".song", or an item "<folder>.meta" in any
+// A file whose name is only the extension is refused first, with a reason
+// that says so. Then the folder test (name ends in ".song", or an item "<folder>.meta" in any
 // letter case lies beside the folder), then the beat file, then the metafile.
 // An audio file
 // in a root folder fails the folder test unless the root is named "*.song"
@@ -44,7 +49,8 @@ extern const std::string MetafileTemplate;
 // used) and the audio file moved into it; then the metafile template and a
 // header-only beat file are written where missing. Nothing existing is ever
 // overwritten: an item of the audio file's name already in the new folder
-// stops the set-up with a SongFileError naming it. Returns where the song's
+// stops the set-up with a SongFileError naming it, and so does an audio file
+// that CheckSongFolder says no set-up can take. Returns where the song's
 // files are now. Throws SongFileError naming the file and the reason; a failed
 // set-up takes back what it made, so the folder is left as it was found.
 SongFiles PrepareSongFolder(const std::filesystem::path& audioFile);

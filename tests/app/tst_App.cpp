@@ -403,6 +403,29 @@ private slots:
         QVERIFY(CheckSongFolder(songDir / audio.toStdString()).passed);
     }
 
+    // Set-up would hide the song in a ".song" folder with nameless song files.
+    void anAudioFileWithoutANameIsRefusedWithoutSetUp()
+    {
+        fs::create_directories(mRoot / "music");
+        const fs::path audioFile = mRoot / "music" / ".mp3";
+        writeFile(audioFile, "ID3");
+        const auto before = snapshot(mRoot);
+        TestApp* app = testApp();
+        app->choices << QString::fromStdString(audioFile.string());
+        ModalAnswers answers({"OK"});
+        app->DoOpen();
+        QVERIFY(answers.AllAnswered());
+        const SeenBox& box = answers.Seen().at(0);
+        QCOMPARE(box.text, "\"" + QString::fromStdString(audioFile.string())
+                               + "\" cannot be a Korvane song: the audio file's name has nothing before \".mp3\".");
+        QCOMPARE(box.informativeText, QStringLiteral("Give the audio file a name, such as \"My Song.mp3\", and open it again."));
+        QCOMPARE(box.buttons, QStringList{"OK"});
+        QCOMPARE(snapshot(mRoot), before);
+        QCOMPARE(app->EditorWindowCount(), 0);
+        // The Open dialog came back; cancelling it ended the program.
+        QCOMPARE(app->chooseCalls, 2);
+    }
+
     void setUpTellsWhereTheMetafileIsWhenItCannotOpenIt()
     {
         const fs::path audioFile = mRoot / "Tune.wav";

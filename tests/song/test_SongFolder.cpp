@@ -90,6 +90,31 @@ TEST_F(SongFolderTest, CheckNamesTheFirstProblemOnly)
     }
 }
 
+// A name that is the extension alone would give a hidden ".song" folder holding
+// "-meta.txt" and "-beatdata.csv": no set-up can make a song of it, even
+// where the song files already lie.
+TEST_F(SongFolderTest, AnAudioFileWithoutANameIsRefused)
+{
+    for (const char* audio : {"plain/.mp3", "s.song/.WAV"}) {
+        Make({audio, "s.song/-meta.txt", "s.song/-beatdata.csv"});
+        const std::string name = fs::path(audio).filename().string();
+        const SongFolderCheck check = CheckSongFolder(dir / audio);
+        EXPECT_FALSE(check.passed) << audio;
+        EXPECT_FALSE(check.canSetUp) << audio;
+        EXPECT_EQ(check.reason, "the audio file's name has nothing before \"" + name + "\"") << audio;
+
+        const auto before = Tree();
+        try {
+            PrepareSongFolder(dir / audio);
+            ADD_FAILURE() << "set up " << audio;
+        } catch (const SongFileError& error) {
+            EXPECT_EQ(error.File(), dir / audio);
+        }
+        EXPECT_EQ(Tree(), before) << audio;
+    }
+    EXPECT_TRUE(CheckSongFolder(dir / "plain/S.mp3").canSetUp);
+}
+
 TEST(SongFolderCheckAtRoot, ARootFolderHasNoParentForAMetaItem)
 {
     // Nothing is created at the root: the check only looks.
