@@ -80,12 +80,22 @@ std::string ErrnoText(int error)
     return std::generic_category().message(error);
 }
 
+std::string MoveAction(const fs::path& file)
+{
+    return "Cannot move \"" + file.string() + "\" to";
+}
+
+void RefuseExisting(const std::string& action, const fs::path& target)
+{
+    if (ItemExists(target))
+        throw SongFileError(action, target, "An item of that name already exists");
+}
+
 // Moves the file to target, but never over an existing item.
 void MoveWithoutReplacing(const fs::path& file, const fs::path& target)
 {
-    const std::string action = "Cannot move \"" + file.string() + "\" to";
-    if (ItemExists(target))
-        throw SongFileError(action, target, "An item of that name already exists");
+    const std::string action = MoveAction(file);
+    RefuseExisting(action, target);
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
         return;
@@ -97,6 +107,36 @@ void MoveWithoutReplacing(const fs::path& file, const fs::path& target)
 #endif
     if (::rename(file.c_str(), target.c_str()) != 0)
         throw SongFileError(action, target, ErrnoText(errno));
+}
+
+// What a relative symbolic link moved from its folder into the subfolder
+// songFolder must hold to lead to the same file: one level more of "..",
+// or, when the subfolder is itself a link to elsewhere, the absolute path.
+std::optional<fs::path> LinkTargetFromSongFolder(const fs::path& link, const fs::path& songFolder)
+{
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(link, ec)))
+        return std::nullopt;
+    const fs::path target = fs::read_symlink(link, ec);
+    if (ec || target.is_absolute())
+        return std::nullopt;
+    if (!fs::is_symlink(fs::symlink_status(songFolder, ec)))
+        return fs::path("..") / target;
+    // ".." in the link is taken from the folder the link really lies in.
+    const fs::path folder = fs::canonical(link.parent_path(), ec);
+    return ((ec ? link.parent_path() : folder) / target).lexically_normal();
+}
+
+// Makes the link that replaces the moved link file at target, but never over
+// an existing item.
+void MakeLinkWithoutReplacing(const fs::path& file, const fs::path& linkTarget, const fs::path& target)
+{
+    const std::string action = MoveAction(file);
+    RefuseExisting(action, target);
+    if (::symlink(linkTarget.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        throw SongFileError(action, target, error == EEXIST ? "An item of that name already exists" : ErrnoText(error));
+    }
 }
 
 // True when the folder was made here, false when an existing one is used.
@@ -121,7 +161,7 @@ std::string NoBaseNameReason(const fs::path& audioFile)
 // so that a retry meets the folder as the author left it.
 struct SetUpSteps {
     std::optional<fs::path> createdFolder;
-    std::vector<fs::path> createdFiles;
+    std::vector<fs::path> createdFiles;  // a link made in the song folder too
 
     void Undo() const
     {
@@ -233,8 +273,19 @@ SongFiles PrepareSongFolder(const fs::path& audioFile)
             WriteNewFile(files.beatFile, std::string(BeatFileHeader) + Text::EndOfLine);
             done.createdFiles.push_back(files.beatFile);
         }
-        if (moveAudio)
-            MoveWithoutReplacing(oldFolder / audioName, files.audioFile);
+        if (moveAudio) {
+            const fs::path oldAudio = oldFolder / audioName;
+            if (std::optional<fs::path> target = LinkTargetFromSongFolder(oldAudio, files.folder)) {
+                // Moved as it is, a relative link would point at nothing: a new
+                // one leads to the same file, and the old one goes last.
+                MakeLinkWithoutReplacing(oldAudio, *target, files.audioFile);
+                done.createdFiles.push_back(files.audioFile);
+                if (::unlink(oldAudio.c_str()) != 0)
+                    throw SongFileError("Cannot move", oldAudio, ErrnoText(errno));
+            } else {
+                MoveWithoutReplacing(oldAudio, files.audioFile);
+            }
+        }
     } catch (...) {
         done.Undo();
         throw;

@@ -46,7 +46,8 @@ extern const std::string MetafileTemplate;
 
 // Sets the song up: unless the audio file's folder is named "*.song", the
 // folder "<base>.song" beside the audio file is created (or an existing one
-// used) and the audio file moved into it; then the metafile template and a
+// used) and the audio file moved into it (an audio file that is a relative
+// symbolic link is made anew there, so that it still leads to its file); then the metafile template and a
 // header-only beat file are written where missing. Nothing existing is ever
 // overwritten: an item of the audio file's name already in the new folder
 // stops the set-up with a SongFileError naming it, and so does an audio file

@@ -239,6 +239,40 @@ TEST_F(SongFolderTest, SetUpNeverMovesOverAnExistingItem)
     EXPECT_EQ(Get(dir / "p/S.song/S.mp3"), "content of p/S.song/S.mp3");
 }
 
+// An audio file that is a link still plays from the song folder: a relative
+// link moved one folder down would point at nothing.
+TEST_F(SongFolderTest, SetUpKeepsALinkedAudioFileReachable)
+{
+    Make({"lib/x.mp3", "lib/y.mp3", "lib/z.mp3", "elsewhere/", "music/other/"});
+    fs::create_symlink("../lib/x.mp3", dir / "music/x.mp3");
+    fs::create_symlink(dir / "lib/y.mp3", dir / "music/y.mp3");
+    // A song folder that is itself a link to another place.
+    fs::create_symlink("../lib/z.mp3", dir / "music/z.mp3");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "music/z.song");
+
+    for (const char* name : {"x", "y", "z"}) {
+        const SongFiles files = PrepareSongFolder(dir / "music" / (std::string(name) + ".mp3"));
+        EXPECT_EQ(files.audioFile, dir / "music" / (std::string(name) + ".song") / (std::string(name) + ".mp3"));
+        EXPECT_TRUE(fs::is_symlink(files.audioFile)) << name;
+        EXPECT_EQ(Get(files.audioFile), "content of lib/" + std::string(name) + ".mp3") << name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "music" / (std::string(name) + ".mp3")))) << name;
+        EXPECT_TRUE(CheckSongFolder(files.audioFile).passed) << name;
+    }
+    // Relative stays relative, so that the whole tree can still move.
+    EXPECT_EQ(fs::read_symlink(dir / "music/x.song/x.mp3"), fs::path("../../lib/x.mp3"));
+    EXPECT_EQ(fs::read_symlink(dir / "music/y.song/y.mp3"), dir / "lib/y.mp3");
+    EXPECT_EQ(Get(dir / "lib/x.mp3"), "content of lib/x.mp3");
+
+    // An item already in the link's place: nothing changes, the old link stays.
+    fs::create_symlink("../../lib/x.mp3", dir / "music/other/x.mp3");
+    Make({"music/other/x.song/x.mp3"});
+    const auto before = Tree();
+    EXPECT_THROW(PrepareSongFolder(dir / "music/other/x.mp3"), SongFileError);
+    EXPECT_EQ(Tree(), before);
+    EXPECT_EQ(Get(dir / "music/other/x.song/x.mp3"), "content of music/other/x.song/x.mp3");
+    EXPECT_EQ(fs::read_symlink(dir / "music/other/x.mp3"), fs::path("../../lib/x.mp3"));
+}
+
 TEST_F(SongFolderTest, SetUpReportsAFileInTheSongFoldersPlace)
 {
     Make({"q/S.mp3", "q/S.song"});
