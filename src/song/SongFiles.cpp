@@ -317,6 +317,10 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& file) : mFile(file), mTarget(
     if (hadOld && ::access(mTarget.c_str(), W_OK) != 0)
         throw SongFileError("Cannot write", mFile, ErrnoText(errno));
 
+    // Leftovers of killed saves may be what fills the disk: they go before
+    // this save needs room, not only once it has succeeded.
+    RemoveLeftovers(FolderOf(mTarget), mTarget);
+
     // A hidden name in the same folder, so that the rename stays on one file system.
     const std::string hash = NameHash(mTarget);
     for (int attempt = 0; attempt < 100 && mFd < 0; ++attempt) {

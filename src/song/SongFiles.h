@@ -53,8 +53,9 @@ void ForEachLine(std::string_view text, Action action)
 // in the same folder, is flushed to disk and then renamed over the old file,
 // which keeps its permissions. On failure the old file is untouched, the
 // temporary file is gone and a SongFileError names the file and the reason.
-// A successful write also removes the temporary files that writes of the same
-// file left behind when their process was killed.
+// Every write first removes the temporary files that writes of the same file
+// left behind when their process was killed (they may be what fills the
+// disk), and a successful one looks again once it is done.
 void WriteFileAtomically(const std::filesystem::path& file, const std::string& content);
 
 // The same, for a text made piece by piece: Write sends each piece on to a

@@ -9,11 +9,14 @@
 #include <csignal>
 #include <functional>
 #include <poll.h>
+#include <sched.h>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +33,29 @@ protected:
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+    // A save of the file killed midway, after `bytes` bytes, in a process of
+    // its own; returns the name of the temporary file it left.
+    std::string KilledSave(const fs::path& file, size_t bytes = 10)
+    {
+        const auto before = Names();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            try {
+                AtomicFileWriter writer(file);
+                writer.Write(std::string(bytes, 'x'));
+                ::raise(SIGKILL);
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        std::vector<std::string> left;
+        for (const std::string& name : Names())
+            if (std::find(before.begin(), before.end(), name) == before.end())
+                left.push_back(name);
+        return left.size() == 1 ? left[0] : std::string("(no single leftover)");
     }
 };
 
@@ -106,6 +132,19 @@ std::string MessageAsUnprivilegedUser(const std::function<void()>& action)
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             return std::string("(could not drop rights)");
         return MessageOf(action);
+    });
+}
+
+// What inChild returns, run in a child process that sees a file system of
+// `size` (such as "64k") of its own on the folder, so that a disk can really
+// fill up; "(no file system of its own)" when the child may not mount one.
+std::string OnSmallFileSystem(const fs::path& folder, const char* size, const std::function<std::string()>& inChild)
+{
+    return FromChildWithin(60, [&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) != 0)
+            return std::string("(no file system of its own)");
+        return inChild();
     });
 }
 
@@ -357,30 +396,9 @@ TEST_F(SongFilesTest, ASaveRemovesOnlyTheLeftoversOfKilledSavesOfTheSameFile)
     const fs::path other = dir / "other-beatdata.csv";
     Put(file, "old\n");
     Put(other, "other\n");
-    // A save killed midway, in a process of its own; returns the file it left.
-    auto killedSave = [&](const fs::path& target) {
-        const auto before = Names();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            try {
-                AtomicFileWriter writer(target);
-                writer.Write("half of it");
-                ::raise(SIGKILL);
-            } catch (...) {
-            }
-            ::_exit(1);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        std::vector<std::string> left;
-        for (const std::string& name : Names())
-            if (std::find(before.begin(), before.end(), name) == before.end())
-                left.push_back(name);
-        return left.size() == 1 ? left[0] : std::string("(no single leftover)");
-    };
-    const std::string leftover1 = killedSave(file);
-    const std::string leftover2 = killedSave(file);
-    const std::string otherLeftover = killedSave(other);
+    const std::string leftover1 = KilledSave(file);
+    const std::string leftover2 = KilledSave(file);
+    const std::string otherLeftover = KilledSave(other);
     ASSERT_NE(leftover1, "(no single leftover)");
     ASSERT_NE(leftover2, "(no single leftover)");
     ASSERT_NE(otherLeftover, "(no single leftover)");
@@ -415,4 +433,46 @@ TEST_F(SongFilesTest, ASaveRemovesOnlyTheLeftoversOfKilledSavesOfTheSameFile)
     WriteFileAtomically(file, "again\n");
     EXPECT_TRUE(fs::is_directory(dir / leftover1));
     EXPECT_TRUE(fs::exists(dir / otherLeftover));
+}
+
+// On a disk filled by the leftovers of killed saves, every save would fail if
+// they went only after a save that succeeded.
+TEST_F(SongFilesTest, LeftoversGoBeforeASaveWritesSoThatAFullDiskRecovers)
+{
+    const fs::path file = dir / "song-beatdata.csv";
+    const fs::path other = dir / "other-beatdata.csv";
+    Put(file, "old\n");
+    const std::string leftover = KilledSave(file);
+    const std::string otherLeftover = KilledSave(other);
+    AtomicFileWriter running(file);
+    running.Write("a save under way\n");
+    // A save that fails (here for a file size limit) has still cleared the
+    // leftovers that no save holds, and only those.
+    const auto withRunning = Names();
+    EXPECT_EQ(MessageWithFileSizeLimit(4, [&] { WriteFileAtomically(file, "new song\n"); }),
+              "Cannot write \"" + file.string() + "\": File too large");
+    std::vector<std::string> expected;
+    for (const std::string& name : withRunning)
+        if (name != leftover)
+            expected.push_back(name);
+    EXPECT_EQ(Names(), expected);
+    EXPECT_EQ(Get(file), "old\n");
+    running.Commit();
+    EXPECT_EQ(Get(dir / otherLeftover), "xxxxxxxxxx");
+
+    // A disk that is really full, all of it held by a killed save.
+    const std::string result = OnSmallFileSystem(dir, "64k", [&] {
+        Put(file, "old\n");
+        struct statvfs disk {};
+        if (::statvfs(dir.c_str(), &disk) != 0)
+            return std::string("(statvfs failed)");
+        const std::string full = KilledSave(file, disk.f_bavail * disk.f_frsize);
+        if (full == "(no single leftover)" || ::statvfs(dir.c_str(), &disk) != 0 || disk.f_bavail != 0)
+            return std::string("(the disk did not fill up)");
+        const std::string message = MessageOf([&] { WriteFileAtomically(file, "new song\n"); });
+        return message + "; " + Get(file) + "; " + std::to_string(Names().size()) + " files";
+    });
+    if (result == "(no file system of its own)")
+        GTEST_SKIP() << "cannot mount a small file system here";
+    EXPECT_EQ(result, "(no error); new song\n; 1 files");
 }
