@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 
@@ -85,16 +86,27 @@ void MainWindow::CopyBeats()
         if (mTimelineLst->Selected(row))
             rows.push_back(CopyRow{mTimelineLst->RowTag(row), mTimelineLst->CellTag(row, 2)});
     const std::string text = ClipboardText::Copy(rows);
-    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    auto* data = new QMimeData;
+    data->setText(QString::fromStdString(text));
+    data->setData(QString::fromLatin1(ClipboardText::BeatLinesMimeType),
+                  QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 void MainWindow::PasteBeats()
 {
-    const std::string text = QGuiApplication::clipboard()->text().toStdString();
+    // The editor's own copy, byte for byte where it is there; otherwise plain text.
+    const QString ownType = QString::fromLatin1(ClipboardText::BeatLinesMimeType);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const bool own = data != nullptr && data->hasFormat(ownType);
+    const QByteArray bytes = own ? data->data(ownType) : QByteArray();
+    const std::string text = own ? std::string(bytes.constData(), static_cast<size_t>(bytes.size()))
+                                 : QGuiApplication::clipboard()->text().toStdString();
     const int count = mTimelineLst->ListCount();
     const int first = mTimelineLst->ListIndex();
     const int64_t target = count == 0 ? 0 : mTimelineLst->RowTag(first < 0 ? 0 : first);
-    const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, target, difficultyLevels);
+    const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(
+        text, target, difficultyLevels, own ? ClipboardText::Source::Editor : ClipboardText::Source::Elsewhere);
     if (plan.nothingToPaste) {
         if (plan.refusal.empty()) {
             QApplication::beep();  // no text at all

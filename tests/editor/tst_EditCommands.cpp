@@ -171,6 +171,46 @@ private slots:
         discard(w);
     }
 
+    // The reader keeps bytes that are not UTF-8 as they are, and lines of
+    // event types that the game does not know; a Cut and Paste must too,
+    // though the plain text on the clipboard cannot hold those bytes, and
+    // plain text may not name such event types.
+    void cutAndPasteKeepEveryByteOfEveryField()
+    {
+        const QByteArray latin1 =
+            "2,1,12,Slice,3,90,caf\xE9 \xFF\xFE,d\xE9j\xE0 vu\n2,1,34,Bash,8,0,\x80\x81,\n2,1,4,Kick,5,0,,\n";
+        const QByteArray original = kHeader + "1,1,1234,Bash,6,0,,Intro\n" + latin1 + "3,1,1234,Throw,14,0,,\n";
+        MainWindow* w = openSong(original);
+        QVERIFY(w);
+        w->TimelineLst()->setFocus();
+        selectKeys(*w, {400});
+        QVERIFY(CommandDispatch::Dispatch("EditCut", w));
+        QVERIFY(w->Lines().at(400).Items[0].Levels.empty());
+        // Other programs still get the text.
+        QVERIFY2(clipboard().startsWith("2,1,12,Slice,3,90,caf"), qPrintable(clipboard()));
+
+        // Back where it was: the file is as it was, byte for byte.
+        QString refused;
+        TestSupport::AnswerNextModal(
+            [&refused](QWidget* m) { TestSupport::PressButton(m, "", nullptr, &refused, QMessageBox::Ok); });
+        QVERIFY(CommandDispatch::Dispatch("EditPaste", w));
+        qDeleteAll(TestSupport::ModalAnswerers()->children());  // no message came: stop waiting for one
+        QCOMPARE(refused, QString());
+        QVERIFY(w->DoSave());
+        QFile file(QString::fromStdString(w->BeatsFile().string()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), original);
+        file.close();
+
+        // And once more, four beats on.
+        selectKeys(*w, {1200});
+        QVERIFY(CommandDispatch::Dispatch("EditPaste", w));
+        QVERIFY(w->DoSave());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), original + QByteArray(latin1).replace("2,1,", "4,1,"));
+        discard(w);
+    }
+
     void pasteOfNothingChangesNothing()
     {
         MainWindow* w = openSong();

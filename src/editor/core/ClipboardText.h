@@ -36,6 +36,11 @@ std::string Copy(const std::vector<CopyRow>& selectedRows);
 // (they are skipped when pasting) or blank.
 std::vector<std::string> SplitLines(const std::string& text);
 
+// The private clipboard type that carries the copied text byte for byte,
+// beside the plain text for other programs (which passes through UTF-16 and
+// so loses bytes that are not UTF-8).
+inline constexpr char BeatLinesMimeType[] = "application/x-korvane-beatlines";
+
 // Where the text of a paste comes from.
 enum class Source {
     // The program's own copy, by its private clipboard type: lines of any
