@@ -200,6 +200,48 @@ void BM_BeatFileTextOneBeat(benchmark::State& state)
 }
 BENCHMARK(BM_BeatFileTextOneBeat)->Unit(benchmark::kMillisecond);
 
+// A file of the given number of one-character lines after the header: the
+// most lines for the fewest bytes. Its peak heap, and whether it was refused.
+void ReadShortLines(benchmark::State& state, size_t lineCount)
+{
+    Fixture& data = Data();
+    const fs::path file = data.folder / "short-lines-beatdata.csv";
+    std::string text = std::string(BeatFileHeader) + "\n";
+    text.reserve(text.size() + 2 * lineCount);
+    for (size_t n = 0; n < lineCount; ++n)
+        text += "1\n";
+    WriteFileAtomically(file, text);
+    text = {};
+    size_t peak = 0;
+    bool refused = false;
+    for (auto _ : state) {
+        refused = false;
+        peak = PeakHeap::During([&] {
+            try {
+                SongLines lines = ReadBeatFile(file);
+                benchmark::DoNotOptimize(lines);
+            } catch (const SongFileError&) {
+                refused = true;
+            }
+        });
+    }
+    fs::remove(file);
+    state.counters["peak_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+    state.counters["refused"] = refused ? 1 : 0;
+}
+// 5 million lines, 10 MB: must be refused within a second or read in under 200 MB.
+void BM_ReadFiveMillionShortLines(benchmark::State& state)
+{
+    ReadShortLines(state, 5000000);
+}
+BENCHMARK(BM_ReadFiveMillionShortLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The most lines a song holds: must read in under 200 MB.
+void BM_ReadMostShortLines(benchmark::State& state)
+{
+    ReadShortLines(state, MaxSongLines);
+}
+BENCHMARK(BM_ReadMostShortLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The heap the song model of 100,000 lines holds once loaded.
 void BM_SongModelMemory(benchmark::State& state)
 {

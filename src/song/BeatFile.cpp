@@ -73,11 +73,30 @@ SongLines ParseBeatText(const std::string& text)
     return lines;
 }
 
+std::string TooManyLines(size_t songLines)
+{
+    if (songLines <= MaxSongLines)
+        return {};
+    // Counts in messages are grouped in thousands, as the author reads them.
+    auto grouped = [](size_t count) {
+        std::string digits = std::to_string(count);
+        for (size_t at = digits.size(); at > 3; at -= 3)
+            digits.insert(at - 3, 1, ',');
+        return digits;
+    };
+    return grouped(songLines) + " lines, more than the " + grouped(MaxSongLines) + " that a song can hold";
+}
+
 SongLines ReadBeatFile(const std::filesystem::path& file)
 {
     std::optional<std::string> text = ReadTextFileIfExists(file);
     if (!text)
         return {};
+    // Counted before any line is read: a file of millions of short lines
+    // would otherwise take gigabytes. One line may be the header.
+    const size_t lines = CountLines(*text);
+    if (const std::string tooMany = TooManyLines(lines == 0 ? 0 : lines - 1); !tooMany.empty())
+        throw SongFileError("Cannot read", file, "It holds " + tooMany);
     return ParseBeatText(*text);
 }
 

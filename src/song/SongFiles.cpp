@@ -1,9 +1,11 @@
 #include "SongFiles.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -304,6 +306,20 @@ std::vector<std::string> SplitLines(const std::string& text)
     std::vector<std::string> lines;
     ForEachLine(text, [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
+}
+
+size_t CountLines(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    // Lines are counted by their endings; CR alone ends a line only where no LF follows.
+    size_t endings = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    const char* const end = text.data() + text.size();
+    for (const char* cr = text.data(); (cr = static_cast<const char*>(std::memchr(cr, '\r', end - cr))); ++cr)
+        if (cr + 1 == end || cr[1] != '\n')
+            ++endings;
+    const char last = text.back();
+    return endings + (last == '\n' || last == '\r' ? 0 : 1);
 }
 
 AtomicFileWriter::AtomicFileWriter(const fs::path& file) : mFile(file), mTarget(ResolveLinks(file))

@@ -31,6 +31,8 @@ std::optional<std::string> ReadTextFileIfExists(const std::filesystem::path& fil
 
 // LF, CR LF and CR each end a line; a final line ending adds no empty line.
 std::vector<std::string> SplitLines(const std::string& text);
+// How many lines SplitLines makes of the text, counted without making them.
+size_t CountLines(std::string_view text);
 // The same lines, each handed to action as a view into the text, without
 // copying any of them.
 template <class Action>

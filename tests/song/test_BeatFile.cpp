@@ -268,6 +268,42 @@ TEST_F(BeatFileTest, MissingFileIsAnEmptySongButAnUnreadableOneIsAnError)
     }
 }
 
+TEST_F(BeatFileTest, AFileOfMoreLinesThanASongCanHoldIsRefusedBeforeItIsRead)
+{
+    // The header and the most lines a song holds read; one line more is
+    // refused, whatever the lines hold, before they take memory.
+    const fs::path file = dir / "song-beatdata.csv";
+    std::string text = Header;
+    for (size_t n = 0; n < MaxSongLines; ++n)
+        text += "1,1,1,Bash,1,0,,\n";
+    Put(file, text);
+    SongLines lines = ReadBeatFile(file);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.at(0).Items.size(), MaxSongLines);
+    lines.clear();
+
+    const struct { const char* name; std::string extra; } cases[] = {
+        {"a beat line", "1,1,1,Bash,1,0,,"},
+        {"a blank line", "\r\n"},
+        {"a word", "x"},
+    };
+    for (const auto& c : cases) {
+        Put(file, text + c.extra);
+        const size_t peak = PeakHeap::During([&] {
+            try {
+                ReadBeatFile(file);
+                ADD_FAILURE() << "read " << c.name << " beyond the most lines a song holds";
+            } catch (const SongFileError& error) {
+                EXPECT_EQ(std::string(error.what()), "Cannot read \"" + file.string() +
+                                                         "\": It holds 200,001 lines, more than the 200,000 that a "
+                                                         "song can hold")
+                    << c.name;
+            }
+        });
+        EXPECT_LT(peak, 2 * text.size()) << c.name;
+    }
+}
+
 TEST_F(BeatFileTest, AFailedSaveNamesTheFile)
 {
     // How the old file survives a failed write is covered with the writer

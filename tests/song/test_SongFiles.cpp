@@ -156,7 +156,7 @@ std::string MessageWithin(int seconds, const std::function<void()>& action)
 
 }  // namespace
 
-TEST(SplitLines, EveryLineEndingEndsALine)
+TEST(SplitLines, EveryLineEndingEndsALineAndCountingAgrees)
 {
     const struct { std::string text; std::vector<std::string> lines; } cases[] = {
         {"", {}},
@@ -168,9 +168,12 @@ TEST(SplitLines, EveryLineEndingEndsALine)
         {"a\r", {"a"}},
         {"a\n\r\n", {"a", ""}},
         {"a\r\rb", {"a", "", "b"}},
+        {"\r\r\n\n\r", {"", "", "", ""}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(SplitLines(c.text), c.lines) << testing::PrintToString(c.text);
+        EXPECT_EQ(CountLines(c.text), c.lines.size()) << testing::PrintToString(c.text);
+    }
 }
 
 TEST_F(SongFilesTest, ReadingSkipsTheByteOrderMarkOnly)
