@@ -1,5 +1,6 @@
-// The cue sounds as the program finds them, and the one cue output as far as
-// a machine without a sound server shows it (the real-audio test hears it).
+// The cue sounds as the program finds them, and the one cue output on a
+// machine without a sound server (tst_CueOutput opens it on a server of its
+// own, and the real-audio test hears it).
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -76,16 +77,17 @@ private slots:
 
     void noAudioOutputIsNoError()
     {
-        // The tests run without a sound server: holding and playing must
-        // neither fail nor block, and releasing the last holder closes.
+        // The tests run without a sound server: holding, playing and
+        // releasing must neither fail nor block, and nothing opens.
         auto* window = new QObject;
         CueOutput::Hold(window);
         CueOutput::Hold(window);
         CueOutput::Play(CueSound::Tick, false, 0);
         CueOutput::Play(CueSound::Bash, true, 1e12);
         QTest::qWait(50);
-        delete window;
         QCOMPARE(CueOutput::CurrentStatus().open, false);
+        QCOMPARE(CueOutput::CurrentStatus().framesMixed, qint64(0));
+        delete window;
     }
 };
 

@@ -28,6 +28,15 @@ inline int64_t Truncated(double x)
     return static_cast<int64_t>(x);
 }
 
+// The beat key spelled out (the beats from the song's start, times 100,
+// rounded half away from zero; beyond the 64-bit range its nearest end),
+// rather than taken from BeatLine, whose keys are under test.
+inline int64_t Key(int64_t measure, double beatInMeasure)
+{
+    const double totalBeat = (static_cast<double>(measure) - 1.0) * 4.0 + (beatInMeasure - 1.0);
+    return Truncated(std::round(totalBeat * 100.0));
+}
+
 inline BeatLine Load(const std::string& text)
 {
     BeatLine line;
@@ -84,12 +93,8 @@ inline std::string BeatText(int64_t measure, double beat)
     const std::string text = Text::FromDouble(beat);
     if (!std::isfinite(beat))
         return text;
-    BeatLine as;
-    as.Measure = measure;
-    as.BeatInMeasure = beat;
-    const int64_t key = as.BeatHundredth();
-    as.BeatInMeasure = Text::Val(text);
-    if (as.BeatInMeasure == beat || as.BeatHundredth() == key)
+    const double back = Text::Val(text);
+    if (back == beat || Key(measure, back) == Key(measure, beat))
         return text;
     // "%.*g" as the C locale writes it, whatever the program's locale.
     char longer[40];

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GeneralBeatLine.h"
 #include "TempFolder.h"
 
 #include <cmath>
@@ -31,10 +32,15 @@ std::string Describe(const SongLines& lines)
         if (!out.empty())
             out += " ";
         out += std::to_string(key) + ":";
-        EXPECT_EQ(lineArray.BeatHundredth, key);
-        for (const BeatLine& line : lineArray.Items)
+        for (const BeatLine& line : lineArray.Items) {
+            // Each line sits under the key of its own measure and beat, and so
+            // does its list, by a key computed apart from the reader's.
+            const int64_t own = GeneralBeatLine::Key(line.Measure, line.BeatInMeasure);
+            EXPECT_EQ(own, key) << line.Save();
+            EXPECT_EQ(own, lineArray.BeatHundredth) << line.Save();
             out += " " + std::to_string(line.Position) + "/" + line.Levels + "/" + line.EventType +
                    (line.Comment.empty() ? "" : "/" + line.Comment);
+        }
         out += ";";
     }
     return out;

@@ -169,8 +169,15 @@ TEST(ClipboardPaste, ExamplesLandWhereTheFirstLineMeetsTheSelection)
         EXPECT_EQ(plan.end, c.end) << c.what;
         std::vector<int64_t> keys;
         for (const ClipboardText::PastedLine& pasted : plan.lines) {
+            // The line itself moves where it lands: its measure and beat make
+            // the expected key, counted here beat by beat.
+            const double beats = static_cast<double>(pasted.line.Measure - 1) * 4.0 + (pasted.line.BeatInMeasure - 1.0);
+            if (keys.size() < c.keys.size()) {
+                EXPECT_NEAR(beats * 100.0, static_cast<double>(c.keys[keys.size()]), 1e-6) << c.what;
+            }
+            EXPECT_GE(pasted.line.BeatInMeasure, 1.0) << c.what;
+            EXPECT_LT(pasted.line.BeatInMeasure, 5.0) << c.what;
             keys.push_back(pasted.key);
-            EXPECT_EQ(pasted.line.BeatHundredth(), pasted.key) << c.what;
         }
         EXPECT_EQ(keys, c.keys) << c.what;
     }
