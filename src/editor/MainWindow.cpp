@@ -26,6 +26,12 @@
 namespace {
 constexpr int DesignWidth = 600;
 constexpr int DesignHeight = 642;
+// The intensity graph follows the bottom edge up towards the comment field,
+// which keeps its place under the grid (its bottom at 495, the graph's top at
+// 549 in the design): the window stays high enough to keep the graph 5 points
+// below the field, as the field's label keeps above it.
+constexpr int MinimumWidth = 600;
+constexpr int MinimumHeight = DesignHeight - (549 - (473 + 22 + 5));
 
 }  // namespace
 
@@ -59,7 +65,7 @@ void MainWindow::Layout()
                    | Qt::WindowCloseButtonHint);
 
     mClient = new QWidget(this);
-    mClient->setMinimumSize(600, 550);
+    mClient->setMinimumSize(MinimumWidth, MinimumHeight);
     mClient->setMaximumSize(32000, 32000);
     setCentralWidget(mClient);
     mLayout = new AnchoredLayout(mClient, QSize(DesignWidth, DesignHeight));
@@ -226,7 +232,9 @@ void MainWindow::CreateControls()
     mIntensityGraph->MouseMove = [this](int x, int y) { IntensityGraph_MouseMove(x, y); };
 
     // Creation order is front-to-back order: later controls lie in front.
-    for (QObject* child : w->children())
+    // Each raise() moves its widget to the end of the list, so walk a copy.
+    const QObjectList created = w->children();
+    for (QObject* child : created)
         if (auto* widget = qobject_cast<QWidget*>(child))
             widget->raise();
 

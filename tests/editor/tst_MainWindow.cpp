@@ -129,7 +129,53 @@ private slots:
         QCOMPARE(w.PlayerPosBackground()->geometry(), QRect(0, -1, 73, 24));
 
         w.resize(100, 100);
-        QTRY_COMPARE(c->size(), QSize(600, 550));
+        QTRY_COMPARE(c->size(), QSize(600, 593));
+    }
+
+    void atTheMinimumSizeNoControlCoversAnother()
+    {
+        MainWindow w;
+        QWidget* c = w.Client();
+        // Every control, back to front, which is the order they were made in.
+        QList<QWidget*> all = {w.LabelTxt(0), w.TimelineLst(), w.PlayerPosBackground()};
+        for (int i = 0; i < 15; ++i)
+            all << w.TargetBtn(i);
+        all << w.LabelTxt(1) << w.CommentFld() << w.Label1();
+        for (int i = 0; i < 4; ++i)
+            all << w.DifficultyBtn(i);
+        all << w.BPMBtn() << w.TargetSoundsChk() << w.MetronomeChk() << w.BPMTxt() << w.MoviePlayer1()
+            << w.IntensityGraph();
+        QCOMPARE(c->findChildren<QWidget*>(Qt::FindDirectChildrenOnly), all);
+        for (QWidget* control : all)
+            QVERIFY(control->isVisibleTo(c));
+
+        // Pairs whose rectangles meet, as "i-j" in that order.
+        const auto overlaps = [&] {
+            QStringList pairs;
+            for (int i = 0; i < all.size(); ++i)
+                for (int j = i + 1; j < all.size(); ++j)
+                    if (all[i]->geometry().intersects(all[j]->geometry()))
+                        pairs << QString("%1-%2").arg(i).arg(j);
+            return pairs;
+        };
+        // The design's own: the wide box of "Play Target Sounds" over the
+        // "BPM:" label's, and the player strip over the edge of the position box.
+        const auto pair = [&](QWidget* back, QWidget* front) {
+            return QString("%1-%2").arg(all.indexOf(back)).arg(all.indexOf(front));
+        };
+        const QStringList designed = {pair(w.LabelTxt(0), w.TargetSoundsChk()),
+                                      pair(w.PlayerPosBackground(), w.MoviePlayer1())};
+        QCOMPARE(overlaps(), designed);
+
+        w.resize(1, 1);
+        QTRY_COMPARE(c->size(), c->minimumSize());
+        QCOMPARE(overlaps(), designed);
+        for (QWidget* control : all) {
+            const QRect g = control->geometry();
+            // The top row sits one point above the client area by design.
+            QVERIFY2(g.left() >= 0 && g.top() >= -1 && g.right() < c->width() && g.bottom() < c->height(),
+                     control->metaObject()->className());
+        }
     }
 
     void everyWindowShowsTheSharedMenus()
