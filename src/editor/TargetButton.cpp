@@ -96,6 +96,34 @@ QPen PixelPen(const QColor& color)
     return pen;
 }
 
+// The cell's outline: one device pixel wide along the inside of the device
+// pixels the cell covers. At a fractional scale a cell's edges fall between
+// device pixels; a line drawn on its logical edge could round to a pixel just
+// outside what the cell may paint and vanish. Qt gives a widget the pixels from
+// the rounded device position of its corner, as many as its rounded device
+// size; the outline keeps to those.
+void DrawDeviceFrame(QPainter& g, const QSize& size, const QColor& color)
+{
+    const QTransform toDevice = g.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale) {
+        g.setPen(PixelPen(color));
+        g.drawRect(0, 0, size.width() - 1, size.height() - 1);
+        return;
+    }
+    const QRectF area = toDevice.mapRect(QRectF(QPointF(0, 0), QSizeF(size)));
+    const QRect pixels(qRound(area.x()), qRound(area.y()), qRound(area.width()), qRound(area.height()));
+    if (pixels.isEmpty())
+        return;
+    const QTransform fromDevice = toDevice.inverted();
+    const auto fill = [&](int x, int y, int w, int h) {
+        g.fillRect(fromDevice.mapRect(QRectF(x, y, w, h)), color);
+    };
+    fill(pixels.left(), pixels.top(), pixels.width(), 1);
+    fill(pixels.left(), pixels.bottom(), pixels.width(), 1);
+    fill(pixels.left(), pixels.top(), 1, pixels.height());
+    fill(pixels.right(), pixels.top(), 1, pixels.height());
+}
+
 }  // namespace
 
 TargetButton::TargetButton(int index, QWidget* parent) : QWidget(parent), mIndex(index)
@@ -278,8 +306,7 @@ void TargetButton::Event_Paint(QPainter& g)
 
     g.setRenderHint(QPainter::Antialiasing, false);
     g.setBrush(Qt::NoBrush);
-    g.setPen(PixelPen(QColor(0xAA, 0xAA, 0xAA)));
-    g.drawRect(0, 0, w - 1, h - 1);
+    DrawDeviceFrame(g, size(), QColor(0xAA, 0xAA, 0xAA));
 
     if (drawHint && !mIsInterrupt) {
         if (const QPixmap* hint = TargetClickHint())

@@ -350,6 +350,46 @@ private slots:
                     QFAIL(qPrintable(QString("pixel (%1, %2) painted in an empty cell").arg(x).arg(y)));
     }
 
+    void frameIsWholeAtEveryScale_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("offset");  // the cell's place in its parent, in points
+        for (double scale : {1.0, 1.25, 1.5, 2.0})
+            for (int offset : {0, 1, 3})
+                QTest::addRow("scale %g at %d", scale, offset) << scale << offset;
+    }
+
+    void frameIsWholeAtEveryScale()
+    {
+        // At a fractional scale a cell at an odd place starts between two device
+        // pixels (275 points is 412.5 pixels at 1.5); it owns the pixels from the
+        // rounded start, as many as its rounded size.
+        QFETCH(double, scale);
+        QFETCH(int, offset);
+        TargetButton cell(0);
+        cell.resize(60, 60);
+        QImage image(QSize(64, 64) * scale, QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::white);
+        cell.render(&image, QPoint(offset, offset), QRegion(), QWidget::RenderFlags());
+
+        const int first = qRound(offset * scale);
+        const int last = first + qRound(60 * scale) - 1;
+        for (int i = first; i <= last; ++i) {
+            for (QPoint pt : {QPoint(i, first), QPoint(i, last), QPoint(first, i), QPoint(last, i)})
+                if (image.pixel(pt) != Rgb(0xAAAAAA))
+                    QFAIL(qPrintable(QString("frame pixel (%1, %2) not drawn").arg(pt.x()).arg(pt.y())));
+        }
+        // Nothing beyond the frame, and a plain inside.
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const bool onFrame = (x == first || x == last || y == first || y == last) && x >= first
+                                     && x <= last && y >= first && y <= last;
+                if (!onFrame && image.pixel(x, y) != Rgb(0xFFFFFF))
+                    QFAIL(qPrintable(QString("pixel (%1, %2) painted off the frame").arg(x).arg(y)));
+            }
+    }
+
     void sliceTurnsClockwise()
     {
         TargetButton cell(0);
