@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolButton>
+#include <limits>
 
 #include "AnchoredLayout.h"
 #include "CommandDispatch.h"
@@ -165,6 +166,9 @@ void MainWindow::CreateControls()
     mLabelTxt[1]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     mLayout->Place(mLabelTxt[1], 275, 448, 100, 20, A::L | A::T);
     mCommentFld = new QLineEdit(w);
+    // A file's comment can be of any length; the field's default limit of
+    // 32,767 characters would cut it at the first edit.
+    mCommentFld->setMaxLength(std::numeric_limits<int>::max());
     mLayout->Place(mCommentFld, 275, 473, 305, 22, A::L | A::T | A::R);
     connect(mCommentFld, &QLineEdit::textChanged, this, &MainWindow::CommentFld_TextChange);
     // While the comment field has the focus, the Edit commands act on its text

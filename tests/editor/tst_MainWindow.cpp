@@ -428,6 +428,38 @@ private slots:
         closeWithoutPrompt(w);
     }
 
+    // The field holds whatever comment the file holds, however long.
+    void aLongCommentSurvivesAnEdit()
+    {
+        QByteArray comment;
+        while (comment.size() < 100000)
+            comment += "verse " + QByteArray::number(comment.size()) + " ";
+        comment.truncate(100000);
+        comment.back() = '.';
+        const QByteArray original = kHeader + "1,1,1234,Bash,1,0,," + comment + "\n1,3,1234,Bash,7,0,,\n";
+        MainWindow* w = openSong(original, "bpm: 120\n", 4.0, "LongComment");
+        QVERIFY(w);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->TimelineLst()->SetListIndex(0);
+        QLineEdit* field = w->CommentFld();
+        QCOMPARE(field->text().size(), 100000);
+        field->setFocus();
+        field->end(false);
+
+        QTest::keyClick(field, Qt::Key_X);
+        QCOMPARE(w->Lines().at(0).Items[0].Comment, (comment + "x").toStdString());
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(w->Lines().at(0).Items[0].Comment, comment.toStdString());
+        QVERIFY(w->Modified());
+        QVERIFY(w->DoSave());
+        QFile file(QString::fromStdString(w->BeatsFile().string()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), original);
+        closeWithoutPrompt(w);
+    }
+
     // The beat file keeps no comment without a target, so the field takes
     // text only on a row that holds a line with levels.
     void aCommentNeedsATargetOnItsRow()
