@@ -152,6 +152,8 @@ private:
     void LoadBeats(const std::filesystem::path& beatFile);
     void SaveBeats(const std::filesystem::path& beatFile);
     void FailLoad(const QString& message);
+    // The first build of the rows, the last step of loading.
+    void BuildLoadedTimeline();
     void SetRow(int64_t row, double beat);
     void SelectLinesForEditing(LineArray* la);
     // Fills the edit panel from the first selected row as it is now (empty

@@ -18,6 +18,12 @@ std::filesystem::path toPath(const QString& file)
 {
     return std::filesystem::path(file.toStdString());
 }
+
+// As SongFileError words it: Cannot read "<file>": <reason>
+QString CannotReadMessage(const std::filesystem::path& file, const std::string& reason)
+{
+    return QString::fromStdString(SongFileError("Cannot read", file, reason).what());
+}
 }  // namespace
 
 void MainWindow::LoadSong(const QString& audioFile)
@@ -39,30 +45,62 @@ void MainWindow::LoadSong(const QString& audioFile)
     });
     connect(mMoviePlayer1, &PlayerStrip::durationKnown, this, [this](double) {
         mDurationKnown = true;
-        if (mLoadTimerFired && !mTimelineBuilt && !mLoadFailed)
-            ReloadTimeline();
+        if (mLoadTimerFired)
+            BuildLoadedTimeline();
     });
     if (!mMoviePlayer1->SetMovie(audioFile)) {
         FailLoad(QStringLiteral("Unable to load song") + QStringLiteral("\n\n") + audioFile);
         return;
     }
 
-    const SongFiles files = LocateSongFiles(toPath(audioFile));
+    // A half-loaded window could save an empty song over the author's beat
+    // file, so whatever goes wrong while reading, the song does not open.
+    std::filesystem::path reading = toPath(audioFile);
+    QString failure;
     try {
+        const SongFiles files = LocateSongFiles(reading);
+        reading = files.metaFile;
         LoadMeta(files.metaFile);
         if (!mTempo)
             throw SongFileError("Cannot read the metafile", files.metaFile, "No such file or directory");
+        reading = files.beatFile;
         beatsFile = files.beatFile;
         LoadBeats(beatsFile);
     } catch (const SongFileError& error) {
-        // A half-loaded window could save an empty song over the author's
-        // beat file, so the song does not open at all.
-        FailLoad(QStringLiteral("Unable to load song") + QStringLiteral("\n\n") + QString::fromStdString(error.what()));
+        failure = QString::fromStdString(error.what());
+    } catch (const std::bad_alloc&) {
+        failure = CannotReadMessage(reading, "There is not enough memory to read it");
+    } catch (const std::exception& error) {
+        failure = CannotReadMessage(reading, error.what());
+    } catch (...) {
+        failure = CannotReadMessage(reading, "An error of unknown kind");
+    }
+    if (!failure.isNull()) {
+        FailLoad(QStringLiteral("Unable to load song") + QStringLiteral("\n\n") + failure);
         return;
     }
 
     mLoadTimer->start();
     UpdateDifficultyLevels();
+}
+
+void MainWindow::BuildLoadedTimeline()
+{
+    if (mTimelineBuilt || mLoadFailed)
+        return;
+    // Rows that cannot be built (a tempo so fast that the song spans more
+    // beats than a timeline shows) end the load like a file that cannot be read.
+    QString failure;
+    try {
+        ReloadTimeline();
+    } catch (const std::bad_alloc&) {
+        failure = QStringLiteral("There is not enough memory to show the song's rows.");
+    } catch (const std::exception& error) {
+        failure = QString::fromStdString(error.what());
+    }
+    if (!failure.isNull())
+        FailLoad(QStringLiteral("Unable to load song") + QStringLiteral("\n\n") + mMoviePlayer1->Movie()
+                 + QStringLiteral("\n\n") + failure);
 }
 
 void MainWindow::FailLoad(const QString& message)
@@ -71,6 +109,9 @@ void MainWindow::FailLoad(const QString& message)
         return;
     mLoadFailed = true;
     mLoadTimer->stop();
+    // Nothing of a song that did not load whole may ever be saved.
+    lines.clear();
+    beatsFile.clear();
     QMessageBox box(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
     box.exec();
     modified = false;

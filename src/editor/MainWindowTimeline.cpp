@@ -32,7 +32,7 @@ void MainWindow::LoadTimer_Action()
     // The player reports the song's length a little after opening it; the
     // rows are built from the real length, never from a length of 0.
     if (mDurationKnown)
-        ReloadTimeline();
+        BuildLoadedTimeline();
 }
 
 void MainWindow::ReloadTimeline()

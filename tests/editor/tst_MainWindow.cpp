@@ -653,6 +653,11 @@ private slots:
         QTest::newRow("unreadable metafile") << "BadMeta" << "meta:folder" << "BadMeta-meta.txt";
         QTest::newRow("unreadable beat file") << "BadBeats" << "beats:folder" << "BadBeats-beatdata.csv";
         QTest::newRow("UTF-16 beat file") << "Wide" << "beats:utf16" << "Wide-beatdata.csv\": The text is in UTF-16LE";
+        // A failure that is no file error: a sparse terabyte is more than memory holds.
+        QTest::newRow("beat file larger than memory")
+            << "Huge" << "beats:sparse" << "Huge-beatdata.csv\": There is not enough memory to read it";
+        QTest::newRow("more beats than a timeline shows")
+            << "Fast" << "meta:fast" << "Fast.wav\n\nThe song is too long for the timeline: ";
         QTest::newRow("not audio") << "Broken" << "audio:text" << "Broken.wav";
         // A length that does not come within the wait (made short here).
         QTest::newRow("no length in time") << "Slow" << "audio:no-wait" << "Slow.mp3";
@@ -677,7 +682,21 @@ private slots:
             QDir().mkpath(target);
         else if (broken.endsWith("text"))
             TestSupport::WriteText(target, "this is not audio");
-        else if (broken.endsWith("utf16")) {
+        else if (broken.endsWith("fast"))
+            TestSupport::WriteText(target, "bpm: 1000000000\n");
+        else if (broken.endsWith("sparse")) {
+#if defined(__SANITIZE_ADDRESS__)
+            QSKIP("the address sanitizer ends the program where an allocation would fail");
+#endif
+            // Where the system promises any amount of memory, the read would take it all.
+            QFile overcommit("/proc/sys/vm/overcommit_memory");
+            if (overcommit.open(QIODevice::ReadOnly) && overcommit.readAll().trimmed() == "1")
+                QSKIP("this system never refuses memory");
+            TestSupport::WriteText(target, kHeader + "1,1,1234,Bash,3,0,,a\n");
+            QFile file(target);
+            if (!file.resize(qint64(1) << 40))
+                QSKIP("no sparse files here");
+        } else if (broken.endsWith("utf16")) {
             // As a spreadsheet saves "Unicode" text: the file would read as junk.
             const QString csv = QString::fromUtf8(kHeader) + "1,1,1234,Bash,3,0,,a\n";
             QFile file(target);
@@ -693,6 +712,8 @@ private slots:
             w->MoviePlayer1()->DurationWaitMs = 0;
         w->LoadSong(audio);
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 5000);
+        if (broken.endsWith("sparse"))
+            QCOMPARE(QFileInfo(target).size(), qint64(1) << 40);
         QVERIFY2(text.startsWith("Unable to load song\n\n"), qPrintable(text));
         QVERIFY2(text.contains(named), qPrintable(text));
         if (broken.startsWith("audio"))
