@@ -1,5 +1,6 @@
 // Copy and paste of 10,000 rows (half of them holding two lines with free
-// text). Target: each well under 20 ms.
+// text). Target: each well under 20 ms. And the memory of pasting hostile
+// text: each paste in under 200 MB, or refused within a second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -7,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "BeatFile.h"
 #include "ClipboardText.h"
+#include "PeakHeap.h"
 
 namespace {
 
@@ -79,6 +82,52 @@ void BM_PasteOverItsOwnRange(benchmark::State& state)
     pasteAllRows(state, 0, "1234");
 }
 BENCHMARK(BM_PasteOverItsOwnRange)->Unit(benchmark::kMillisecond);
+
+// Pastes text into an empty song; its peak heap, and whether it was refused.
+void pasteText(benchmark::State& state, const std::string& text)
+{
+    size_t peak = 0;
+    bool refused = false;
+    for (auto _ : state) {
+        std::map<int64_t, LineArray> lines;
+        peak = PeakHeap::During([&] {
+            const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, 0, "1234");
+            refused = plan.nothingToPaste;
+            ClipboardText::ApplyPaste(plan, lines);
+        });
+        benchmark::DoNotOptimize(lines.size());
+    }
+    state.counters["peak_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+    state.counters["refused"] = refused ? 1 : 0;
+}
+
+void BM_PasteQuotedFieldAndTenMegabytesOfCommas(benchmark::State& state)
+{
+    pasteText(state, "\"1\"" + std::string(10 << 20, ','));
+}
+BENCHMARK(BM_PasteQuotedFieldAndTenMegabytesOfCommas)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::string shortLines(size_t count)
+{
+    std::string text;
+    text.reserve(count * 11);
+    for (size_t n = 0; n < count; ++n)
+        text += "1,1,1,Bash\n";
+    return text;
+}
+
+void BM_PasteMillionShortLines(benchmark::State& state)
+{
+    pasteText(state, shortLines(1000000));
+}
+BENCHMARK(BM_PasteMillionShortLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The most lines a song holds, all on one beat (the lists grow the most).
+void BM_PasteMostShortLines(benchmark::State& state)
+{
+    pasteText(state, shortLines(MaxSongLines));
+}
+BENCHMARK(BM_PasteMostShortLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

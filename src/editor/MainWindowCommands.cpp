@@ -105,15 +105,18 @@ void MainWindow::PasteBeats()
     const int count = mTimelineLst->ListCount();
     const int first = mTimelineLst->ListIndex();
     const int64_t target = count == 0 ? 0 : mTimelineLst->RowTag(first < 0 ? 0 : first);
-    const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(
-        text, target, difficultyLevels, own ? ClipboardText::Source::Editor : ClipboardText::Source::Elsewhere);
+    const ClipboardText::PastePlan plan =
+        ClipboardText::PlanPaste(text, target, difficultyLevels,
+                                 own ? ClipboardText::Source::Editor : ClipboardText::Source::Elsewhere, LineCount(lines));
     if (plan.nothingToPaste) {
         if (plan.refusal.empty()) {
             QApplication::beep();  // no text at all
             return;
         }
         QMessageBox box(QMessageBox::Warning, windowTitle(),
-                        QStringLiteral("Nothing was pasted: the clipboard does not hold lines of a beat file."),
+                        plan.tooManyLines
+                            ? QStringLiteral("Nothing was pasted: the song cannot hold so many lines.")
+                            : QStringLiteral("Nothing was pasted: the clipboard does not hold lines of a beat file."),
                         QMessageBox::Ok, this);
         box.setInformativeText(QString::fromStdString(plan.refusal));
         box.exec();

@@ -87,6 +87,14 @@ std::string TooManyLines(size_t songLines)
     return grouped(songLines) + " lines, more than the " + grouped(MaxSongLines) + " that a song can hold";
 }
 
+size_t LineCount(const SongLines& lines)
+{
+    size_t count = 0;
+    for (const auto& entry : lines)
+        count += entry.second.Items.size();
+    return count;
+}
+
 SongLines ReadBeatFile(const std::filesystem::path& file)
 {
     std::optional<std::string> text = ReadTextFileIfExists(file);

@@ -15,16 +15,18 @@ using SongLines = std::map<int64_t, LineArray>;
 inline constexpr const char* BeatFileHeader = "Measure,Beat,Levels,Event Type,Position,Rotation,Details,Comment";
 
 // The most lines a song holds; its beat file may hold one more, the header.
-// A line takes about 160 bytes in the song model however short it is, and
-// reading takes up to about 500 bytes a line for a moment, while the lists
-// grow; so a song at the cap reads in about 100 MB at most. Real songs hold
-// some thousands of lines: a 20-minute song at 200 BPM with two targets on
-// every half beat holds 16,000.
+// Both a beat file and a paste are held to it. A line takes about 160 bytes
+// in the song model however short it is, and reading or pasting takes up to
+// about 650 bytes a line for a moment, while the lists grow; so a song at the
+// cap takes about 130 MB at most. Real songs hold some thousands of lines: a
+// 20-minute song at 200 BPM with two targets on every half beat holds 16,000.
 inline constexpr size_t MaxSongLines = 200000;
 // Empty when a song of that many lines can be held; else the reason it
 // cannot, to follow a subject in a message: "2,500,000 lines, more than the
 // 200,000 that a song can hold".
 std::string TooManyLines(size_t songLines);
+// How many lines the song holds, with levels or without.
+size_t LineCount(const SongLines& lines);
 
 // The first line is the header and is skipped whatever it holds; every other
 // line is trimmed, skipped when empty, and filed under its own beat key in

@@ -267,6 +267,32 @@ private slots:
         discard(w);
     }
 
+    void pasteOfMoreLinesThanTheSongCanHoldChangesNothingAndSaysWhy()
+    {
+        // With the three lines of the song, one line too many.
+        MainWindow* w = openSong(kHeader + "1,1,1234,Bash,6,0,,Intro\n2,1.5,12,Slice,3,90,,\n4,4,1,Throw,14,0,,\n");
+        QVERIFY(w);
+        const std::vector<int64_t> rows = TestSupport::RowKeys(*w);
+        QString lines;
+        for (size_t n = 0; n + 2 < MaxSongLines; ++n)
+            lines += "3,1,1,Bash,1,0,,\n";
+        w->TimelineLst()->setFocus();
+        selectKeys(*w, {0});
+        QGuiApplication::clipboard()->setText(lines);
+        QString text, informative;
+        TestSupport::AnswerNextModal([&](QWidget* m) {
+            TestSupport::PressButton(m, "", &text, &informative, QMessageBox::Ok);
+        });
+        QVERIFY(CommandDispatch::Dispatch("EditPaste", w));
+        QCOMPARE(text, QString("Nothing was pasted: the song cannot hold so many lines."));
+        QCOMPARE(informative, QString("With the lines of the clipboard, the song would hold 200,001 lines, more than "
+                                      "the 200,000 that a song can hold."));
+        QCOMPARE(LineCount(w->Lines()), size_t(3));
+        QVERIFY(!w->Modified());
+        QCOMPARE(TestSupport::RowKeys(*w), rows);
+        discard(w);
+    }
+
     void subdivisionCommandsRearrangeTheRowsOfOneBeat()
     {
         MainWindow* w = openSong();

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "BeatFile.h"
 #include "SongFiles.h"
 #include "StringUtils.h"
 #include "Text.h"
@@ -147,9 +148,18 @@ std::string LineFault(const std::string& line, Source source)
     return {};
 }
 
-PastePlan PlanPaste(const std::string& text, int64_t targetKey, const std::string& difficultyLevels, Source source)
+PastePlan PlanPaste(const std::string& text, int64_t targetKey, const std::string& difficultyLevels, Source source,
+                    size_t songLines)
 {
     PastePlan plan;
+    // Counted before any line is made: millions of short lines would take
+    // gigabytes, and a song of more lines than a song holds could be saved
+    // but not opened again. Blank lines count too, as they take memory here.
+    if (const std::string tooMany = TooManyLines(songLines + CountLines(text)); !tooMany.empty()) {
+        plan.tooManyLines = true;
+        plan.refusal = "With the lines of the clipboard, the song would hold " + tooMany + ".";
+        return plan;
+    }
     const std::vector<std::string> pieces = SplitLines(text);
     if (pieces.empty())
         return plan;

@@ -8,6 +8,7 @@
 // the first selected row's beat (an event-less anchor line when that row holds
 // no line), and an anchor line at the last selected row's beat ends it when
 // that row lies after the last copied line.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -67,13 +68,16 @@ struct PastedLine {
 };
 
 struct PastePlan {
-    // No line in the text, or a line that is neither empty nor a beat line
-    // (LineFault): the paste changes nothing.
+    // No line in the text, a line that is neither empty nor a beat line
+    // (LineFault), or more lines than the song can take (tooManyLines): the
+    // paste changes nothing.
     bool nothingToPaste = true;
     // Why the text is refused, naming the first line that is no beat line
-    // (counted from the text's first line) and what is wrong with it; empty
-    // when the text pastes or holds no line at all.
+    // (counted from the text's first line) and what is wrong with it, or the
+    // number of lines; empty when the text pastes or holds no line at all.
     std::string refusal;
+    // The song would hold more lines than a song can (TooManyLines).
+    bool tooManyLines = false;
     int64_t target = 0;      // key where the first line lands
     int64_t offset = 0;      // in beat hundredths, added to every line
     int64_t end = 0;         // key where the last line lands
@@ -86,9 +90,10 @@ struct PastePlan {
 
 // What a paste of text does when the first line lands on targetKey (the tag
 // of the first selected row, of row 0 when none is selected) and the current
-// level string (as stored) is difficultyLevels. Reads nothing else.
+// level string (as stored) is difficultyLevels, into a song that holds
+// songLines lines. Reads nothing else.
 PastePlan PlanPaste(const std::string& text, int64_t targetKey, const std::string& difficultyLevels,
-                    Source source = Source::Elsewhere);
+                    Source source = Source::Elsewhere, size_t songLines = 0);
 
 // Carries out a plan on the song model: clears the range, then appends every
 // line to the LineArray at its key, creating one where the model has none.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "BeatFile.h"
+#include "PeakHeap.h"
 #include "Text.h"
 #include "TimelinePlan.h"
 
@@ -313,6 +315,36 @@ TEST(ClipboardPaste, TextThatIsNotBeatLinesChangesNothingAndSaysWhy)
     // Empty or white text holds no line to refuse.
     EXPECT_EQ(ClipboardText::PlanPaste(" \r\n\t", 0, "1234").refusal, "");
     EXPECT_EQ(ClipboardText::PlanPaste(kAnchor400, 0, "1234").refusal, "");
+}
+
+TEST(ClipboardPaste, MoreLinesThanASongCanHoldAreRefusedBeforeTheyAreMade)
+{
+    // The song's lines and the pasted ones together, blank lines among them:
+    // up to the most a song holds they paste, beyond it nothing is made.
+    std::string text;
+    for (size_t n = 0; n + 2 < MaxSongLines; ++n)
+        text += "2,1,1,Bash,1,0,,\n";
+    text += "\n";  // one line short of the most, the blank one counted
+    ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, 0, "1234", ClipboardText::Source::Elsewhere, 1);
+    EXPECT_FALSE(plan.nothingToPaste);
+    EXPECT_EQ(plan.lines.size(), MaxSongLines - 2);
+    plan = {};
+
+    const struct { const char* name; std::string text; size_t songLines; } cases[] = {
+        {"into a song of two lines", text, 2},
+        {"two lines more into an empty song", text + "2,1,1,Bash,1,0,,\n2,1,1,Bash,1,0,,", 0},
+    };
+    for (const auto& c : cases) {
+        const size_t peak = PeakHeap::During([&] {
+            plan = ClipboardText::PlanPaste(c.text, 0, "1234", ClipboardText::Source::Elsewhere, c.songLines);
+        });
+        EXPECT_TRUE(plan.nothingToPaste) << c.name;
+        EXPECT_TRUE(plan.tooManyLines) << c.name;
+        EXPECT_EQ(plan.refusal, "With the lines of the clipboard, the song would hold 200,001 lines, more than the "
+                                "200,000 that a song can hold.")
+            << c.name;
+        EXPECT_LT(peak, 1024u) << c.name;
+    }
 }
 
 TEST(ClipboardPaste, EveryLineOfTheDemoSongPastes)
