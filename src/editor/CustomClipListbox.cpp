@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 
+#include "FocusRing.h"
+
 namespace {
 
 constexpr int kRowHeight = 24;
@@ -147,6 +149,8 @@ CustomClipListbox::CustomClipListbox(QWidget* parent) : QTableView(parent) {
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &CustomClipListbox::OnSelectionChanged);
     connect(this, &QWidget::customContextMenuRequested, this, &CustomClipListbox::ShowContextualMenu);
+    // The item view's style marks neither the list nor a row as focused.
+    new FocusRing(this);
 }
 
 // ---- rows, cells and tags

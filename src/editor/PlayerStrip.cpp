@@ -3,6 +3,7 @@
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMediaPlayer>
 #include <QProxyStyle>
 #include <QSlider>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+
+#include "FocusRing.h"
 
 namespace {
 
@@ -122,6 +125,7 @@ PlayerStrip::PlayerStrip(QWidget* parent) : QWidget(parent)
     });
 
     UpdateButtons();
+    new FocusRing(this);
 }
 
 PlayerStrip::~PlayerStrip()
@@ -205,6 +209,19 @@ void PlayerStrip::PlayPauseClicked()
         Pause();
     else
         Play();
+}
+
+void PlayerStrip::keyPressEvent(QKeyEvent* event)
+{
+    // Space plays and pauses, as on any media control; a held Space does not
+    // toggle on every repeat.
+    if (event->key() == Qt::Key_Space && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            PlayPauseClicked();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PlayerStrip::Step(double seconds)

@@ -8,8 +8,8 @@
 // "share" a movie by opening the same file (ShareMovie), each then keeping its
 // own play position.
 //
-// The strip takes keyboard focus but consumes no key: keys typed while it has
-// the focus go on to its window.
+// The strip takes keyboard focus and shows it with a ring. Space then plays
+// and pauses; every other key typed while it has the focus goes on to its window.
 #include <QString>
 #include <QWidget>
 
@@ -62,6 +62,9 @@ signals:
     void opened();
     void durationKnown(double seconds);
     void loadFailed(const QString& reason);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void PlayPauseClicked();

@@ -178,6 +178,33 @@ private slots:
         }
     }
 
+    void everyControlThatTakesTheFocusShowsIt()
+    {
+        MainWindow w;
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.MoviePlayer1()->setFocus();
+        // Round the Tab chain once: each control as it looks with the focus,
+        // then once the focus has moved on.
+        QStringList unmarked;
+        QList<QWidget*> visited;
+        for (QWidget* focused = QApplication::focusWidget(); focused && !visited.contains(focused);
+             focused = QApplication::focusWidget()) {
+            visited << focused;
+            const QImage marked = focused->grab().toImage();
+            QTest::keyClick(focused, Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != focused);
+            if (focused->grab().toImage() == marked)
+                unmarked << focused->metaObject()->className();
+        }
+        QCOMPARE(unmarked, QStringList());
+        QList<QWidget*> takers;
+        for (QWidget* control : w.Client()->findChildren<QWidget*>())
+            if ((control->focusPolicy() & Qt::TabFocus) && control->isVisible())
+                takers << control;
+        QCOMPARE(visited.size(), takers.size());
+    }
+
     void everyWindowShowsTheSharedMenus()
     {
         MainWindow a, b;

@@ -40,6 +40,7 @@ private slots:
     void missingAndInvalidFiles();
     void sharedMovieKeepsOwnPosition();
     void keysGoOnToTheWindow();
+    void spacePlaysAndPausesWhileFocused();
 
 private:
     // Opens the test song and waits for its duration.
@@ -230,8 +231,31 @@ void TestPlayerStrip::keysGoOnToTheWindow()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     strip->setFocus();
     QCOMPARE(QApplication::focusWidget(), strip);
-    QTest::keyClicks(strip, "ab ,");
-    QCOMPARE(window.typed, QString("ab ,"));
+    QTest::keyClicks(strip, "ab,");
+    QTest::keyClick(strip, Qt::Key_Space, Qt::ShiftModifier);
+    QCOMPARE(window.typed, QString("ab, "));
+}
+
+void TestPlayerStrip::spacePlaysAndPausesWhileFocused()
+{
+    KeyWindow window;
+    auto* strip = new PlayerStrip(&window);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    Open(*strip, dir.filePath("song.wav"));
+    strip->setFocus();
+
+    QTest::keyClick(strip, Qt::Key_Space);
+    QTRY_VERIFY(strip->IsPlaying());
+    // A held key's repeats change nothing.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+    QApplication::sendEvent(strip, &repeat);
+    QTest::qWait(50);
+    QVERIFY(strip->IsPlaying());
+    QTest::keyClick(strip, Qt::Key_Space);
+    QTRY_VERIFY(!strip->IsPlaying());
+    QCOMPARE(window.typed, QString());
 }
 
 QTEST_MAIN(TestPlayerStrip)
