@@ -148,7 +148,8 @@ private:
     void AddMenuHandlers();
     void Event_Open();
 
-    void LoadMeta(const std::filesystem::path& metaFile);
+    // Empty, or why the metafile gives the song no tempo (NoTempoReason).
+    std::string LoadMeta(const std::filesystem::path& metaFile);
     void LoadBeats(const std::filesystem::path& beatFile);
     void SaveBeats(const std::filesystem::path& beatFile);
     void FailLoad(const QString& message);

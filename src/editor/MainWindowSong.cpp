@@ -29,6 +29,9 @@ QString CannotReadMessage(const std::filesystem::path& file, const std::string& 
 void MainWindow::LoadSong(const QString& audioFile)
 {
     setWindowTitle(QFileInfo(audioFile).fileName());
+    // The label's placeholder is no tempo of this song, not even behind an
+    // alert that the song cannot be opened.
+    mBPMTxt->clear();
 
     connect(mMoviePlayer1, &PlayerStrip::loadFailed, this, [this, audioFile](const QString& reason) {
         if (!mTimelineBuilt) {
@@ -60,12 +63,21 @@ void MainWindow::LoadSong(const QString& audioFile)
     try {
         const SongFiles files = LocateSongFiles(reading);
         reading = files.metaFile;
-        LoadMeta(files.metaFile);
+        const std::string noTempo = LoadMeta(files.metaFile);
         if (!mTempo)
             throw SongFileError("Cannot read the metafile", files.metaFile, "No such file or directory");
-        reading = files.beatFile;
-        beatsFile = files.beatFile;
-        LoadBeats(beatsFile);
+        if (!noTempo.empty()) {
+            // Without a tempo no row lies on a beat: the author is told what
+            // to mend, and the beat file is left as it is.
+            failure = QStringLiteral("The metafile \"%1\" gives the song no tempo: %2.\n\n"
+                                     "Enter the song's tempo in beats per minute there (such as \"bpm: 140\"), "
+                                     "then open the song again.")
+                          .arg(QString::fromStdString(files.metaFile.string()), QString::fromStdString(noTempo));
+        } else {
+            reading = files.beatFile;
+            beatsFile = files.beatFile;
+            LoadBeats(beatsFile);
+        }
     } catch (const SongFileError& error) {
         failure = QString::fromStdString(error.what());
     } catch (const std::bad_alloc&) {
@@ -118,14 +130,18 @@ void MainWindow::FailLoad(const QString& message)
     close();
 }
 
-void MainWindow::LoadMeta(const std::filesystem::path& metaFile)
+std::string MainWindow::LoadMeta(const std::filesystem::path& metaFile)
 {
     MetaInfo meta = ReadMetaFile(metaFile);
     if (!meta.tempo)
-        return;
-    if (meta.hasBpmText)
-        mBPMTxt->setText(QString::fromStdString(meta.bpmText));
+        return {};
+    std::string noTempo = NoTempoReason(meta);
+    // The label shows the tempo as written, and nothing where the song has
+    // no tempo of that kind (a table alone).
+    if (noTempo.empty())
+        mBPMTxt->setText(QString::fromStdString(meta.hasBpmText ? meta.bpmText : std::string()));
     mTempo = std::move(meta.tempo);
+    return noTempo;
 }
 
 void MainWindow::LoadBeats(const std::filesystem::path& beatFile)

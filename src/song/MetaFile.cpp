@@ -1,5 +1,6 @@
 #include "MetaFile.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string_view>
 
@@ -79,4 +80,16 @@ MetaInfo ReadMetaFile(const std::filesystem::path& file)
     } catch (const std::length_error& error) {
         throw SongFileError("Cannot read", file, error.what());
     }
+}
+
+std::string NoTempoReason(const MetaInfo& meta)
+{
+    const auto* bpm = dynamic_cast<const TempoBPM*>(meta.tempo.get());
+    if (!bpm || (std::isfinite(bpm->BeatPerSec) && bpm->BeatPerSec > 0.0))
+        return {};
+    if (!meta.hasBpmText)
+        return "it has no \"bpm:\" line";
+    if (meta.bpmText.empty())
+        return "its \"bpm:\" line gives no value";
+    return "its \"bpm:\" line reads \"" + meta.bpmText + "\", and the tempo must be a number above 0";
 }

@@ -23,3 +23,8 @@ MetaInfo ParseMetaText(const std::string& text);
 // A file that does not exist gives a MetaInfo without a tempo map; one that
 // exists but cannot be read, or whose table is too long, throws SongFileError.
 MetaInfo ReadMetaFile(const std::filesystem::path& file);
+
+// Why the metafile gives the song no tempo to place beats by, or empty when it
+// gives one: a beat-time table, or a bpm value that is a number above 0. The
+// reason speaks of the metafile, e.g. it has no "bpm:" line.
+std::string NoTempoReason(const MetaInfo& meta);

@@ -380,6 +380,8 @@ private slots:
     {
         MainWindow* w = openSong(kHeader, "beatTimes: {0; 0.5; 1.0; 1.5; 2.0}\n");
         QVERIFY(w);
+        // No bpm line: the label shows no tempo rather than its placeholder.
+        QCOMPARE(w->BPMTxt()->text(), QString());
         const int row = w->TimelineLst()->ListCount() - 1;  // the half-beat row after beat 4
         QCOMPARE(w->TimelineLst()->RowTag(row), int64_t(450));
         QTRY_COMPARE(w->PlayerPosLine(), int64_t(0));  // the follower has found the start
@@ -745,6 +747,49 @@ private slots:
         QVERIFY2(text.contains(named), qPrintable(text));
         if (broken.startsWith("audio"))
             QCOMPARE(text, QString("Unable to load song\n\n") + audio);
+    }
+
+    // Without a tempo no row lies on a beat: the song does not open, the
+    // author learns what the metafile holds and what to do, and the beat file
+    // stays as it is.
+    void aSongWithoutATempoSaysSoAndDoesNotOpen_data()
+    {
+        QTest::addColumn<QByteArray>("meta");
+        QTest::addColumn<QString>("holds");
+        QTest::newRow("no bpm line") << QByteArray("title: Tune\nbeatOffset: 0.15\n") << "it has no \"bpm:\" line";
+        QTest::newRow("bpm 0") << QByteArray("bpm: 0\n")
+                               << "its \"bpm:\" line reads \"0\", and the tempo must be a number above 0";
+        QTest::newRow("bpm not a number")
+            << QByteArray("bpm: fast\n") << "its \"bpm:\" line reads \"fast\", and the tempo must be a number above 0";
+        QTest::newRow("negative bpm")
+            << QByteArray("bpm: -120\n") << "its \"bpm:\" line reads \"-120\", and the tempo must be a number above 0";
+    }
+
+    void aSongWithoutATempoSaysSoAndDoesNotOpen()
+    {
+        QFETCH(QByteArray, meta);
+        QFETCH(QString, holds);
+        const QByteArray beats = kHeader + "1,1,1234,Bash,3,0,,a\n2,2.5,12,Slice,6,90,,\n";
+        const QString audio = TestSupport::MakeSong(dir.path(), "NoTempo", 2.0, meta, beats);
+        const QString metaFile = dir.path() + "/NoTempo.song/NoTempo-meta.txt";
+        const QString beatFile = dir.path() + "/NoTempo.song/NoTempo-beatdata.csv";
+
+        QPointer<MainWindow> w = new MainWindow();
+        w->show();
+        QString text, label = "(no alert)";
+        TestSupport::AnswerNextModal([&](QWidget* m) {
+            label = w ? w->BPMTxt()->text() : "(no window)";
+            TestSupport::PressButton(m, "OK", &text, nullptr, QMessageBox::Ok);
+        });
+        w->LoadSong(audio);
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 5000);
+        QCOMPARE(text, "Unable to load song\n\nThe metafile \"" + metaFile + "\" gives the song no tempo: " + holds
+                           + ".\n\nEnter the song's tempo in beats per minute there (such as \"bpm: 140\"), then "
+                             "open the song again.");
+        // Behind the alert the label showed no tempo the song does not have.
+        QCOMPARE(label, QString());
+        QCOMPARE(readFile(beatFile), QString::fromUtf8(beats));
+        QCOMPARE(readFile(metaFile), QString::fromUtf8(meta));
     }
 
     // Only loading ends in "Unable to load song" and a closed window; an error

@@ -89,6 +89,27 @@ TEST(MetaFile, EntriesGiveTheTempoMapAndTheBpmLabel)
         Check(c.text, c.expected);
 }
 
+TEST(MetaFile, ASongWithoutAPositiveTempoIsToldWhatTheFileHolds)
+{
+    const struct { const char* text; const char* reason; } cases[] = {
+        {"", "it has no \"bpm:\" line"},
+        {"title: x\nbeatOffset: 0.15\n", "it has no \"bpm:\" line"},
+        {"bpm:\n", "its \"bpm:\" line gives no value"},
+        {"bpm: 0\n", "its \"bpm:\" line reads \"0\", and the tempo must be a number above 0"},
+        {"bpm: fast\n", "its \"bpm:\" line reads \"fast\", and the tempo must be a number above 0"},
+        {"bpm: -120 // slow\n", "its \"bpm:\" line reads \"-120\", and the tempo must be a number above 0"},
+        {"bpm: 120\nbpm: 0\n", "its \"bpm:\" line reads \"0\", and the tempo must be a number above 0"},
+        {"bpm: 120\n", ""},
+        {"bpm: 0.5\n", ""},
+        // A table is the tempo, whatever bpm says.
+        {"beatTimes: 0.5;1\n", ""},
+        {"bpm: 0\nbeatTimes: {0.5; 1.0}\n", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NoTempoReason(ParseMetaText(c.text)), c.reason) << c.text;
+    EXPECT_EQ(NoTempoReason(MetaInfo{}), "");
+}
+
 TEST(MetaFile, ABeatTimeTableLongerThanAnyTimelineIsRefusedUnread)
 {
     // One beat more than a timeline shows: read. Further: refused with the
