@@ -186,7 +186,9 @@ inline void CheckSaveAndReload(SongLines& model)
           "lines " + Text::FromInt(static_cast<int64_t>(count)) + ", file " + Shown(text));
     Check(text.find('\0') == std::string::npos, "the writer writes no NUL byte (a reader refuses it)", Shown(text));
 
-    SongLines reread = ParseBeatText(text);
+    BeatFileReport report;
+    SongLines reread = ParseBeatText(text, &report);
+    Check(report.Empty(), "a file the editor wrote opens without a report", report.Message("saved") + "\n" + Shown(text));
     CheckSameModel(expected, reread, "read, write, read gives the same model");
     Check(BeatFileText(reread) == text, "saving the reloaded song gives the same bytes", Shown(text));
 }

@@ -81,7 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                           "\n  split" + ShownFields(splitPieces));
 
     BeatLine line;
-    line.Load(text);
+    const BeatLine::Loss loss = line.Load(text);
+    FuzzChecks::Check(loss == GeneralBeatLine::LossOf(text), "the line reader tells what a save loses",
+                      "line " + FuzzChecks::Shown(text) + "\n  told " + std::to_string(static_cast<int>(loss)) +
+                          ", the general rules " + std::to_string(static_cast<int>(GeneralBeatLine::LossOf(text))));
     const BeatLine general = GeneralBeatLine::Load(text);
     FuzzChecks::Check(line.Measure == general.Measure && SameBits(line.BeatInMeasure, general.BeatInMeasure) &&
                           line.Levels == general.Levels && line.EventType == general.EventType &&

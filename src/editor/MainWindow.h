@@ -176,6 +176,9 @@ private:
     std::unique_ptr<Tempo> mTempo;
     std::filesystem::path beatsFile;
     bool modified = false;
+    // What the next save will not keep of the beat file as read; told once,
+    // when the rows are first built.
+    QString mLoadReport;
 
     // The editing state.
     std::string difficultyLevels;

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 #include "MainWindow.h"
 #include "MetaFile.h"
@@ -110,9 +111,18 @@ void MainWindow::BuildLoadedTimeline()
     } catch (const std::exception& error) {
         failure = QString::fromStdString(error.what());
     }
-    if (!failure.isNull())
+    if (!failure.isNull()) {
         FailLoad(QStringLiteral("Unable to load song") + QStringLiteral("\n\n") + mMoviePlayer1->Movie()
                  + QStringLiteral("\n\n") + failure);
+        return;
+    }
+    // Said once, as the rows show and before any edit: the author can still
+    // close the song without saving and mend the file by hand.
+    if (!mLoadReport.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(), std::exchange(mLoadReport, QString()), QMessageBox::Ok,
+                        this);
+        box.exec();
+    }
 }
 
 void MainWindow::FailLoad(const QString& message)
@@ -146,7 +156,9 @@ std::string MainWindow::LoadMeta(const std::filesystem::path& metaFile)
 
 void MainWindow::LoadBeats(const std::filesystem::path& beatFile)
 {
-    lines = ReadBeatFile(beatFile);
+    BeatFileReport report;
+    lines = ReadBeatFile(beatFile, &report);
+    mLoadReport = QString::fromStdString(report.Message(beatFile.string()));
 }
 
 void MainWindow::SaveBeats(const std::filesystem::path& beatFile)

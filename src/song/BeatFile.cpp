@@ -3,12 +3,32 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "SongFiles.h"
 #include "Text.h"
 
-SongLines ParseBeatText(const std::string& text)
+namespace {
+
+// The header as the reader knows it: a line equal to it, ASCII case aside.
+bool IsHeader(std::string_view line)
+{
+    return Text::Equal(line, BeatFileHeader);
+}
+
+// A first line is a beat line, not a header, when its first field begins with
+// a number (a quote before it aside, as the line reader unquotes the field).
+bool BeginsWithNumber(std::string_view line)
+{
+    if (!line.empty() && line.front() == '"')
+        line.remove_prefix(1);
+    return Text::StartsWithNumber(line);
+}
+
+}  // namespace
+
+SongLines ParseBeatText(const std::string& text, BeatFileReport* report)
 {
     SongLines lines;
     const size_t n = text.size();
@@ -46,24 +66,55 @@ SongLines ParseBeatText(const std::string& text)
         return cr ? static_cast<size_t>(static_cast<const char*>(cr) - data) : nextLf;
     };
 
-    // The header line, whatever it holds.
-    size_t pos = n == 0 ? 0 : lineEnd(0);
+    // The keys that hold a comment so far, for the report: a save keeps only
+    // the first comment of each key.
+    std::unordered_set<int64_t> commented;
+    int64_t lineNumber = 0;
+    bool headerPlace = true;  // no line but empty ones so far
 
-    while (pos < n) {
-        // Step over one line ending: LF, CR LF or CR.
-        if (data[pos] == '\r' && pos + 1 < n && data[pos + 1] == '\n')
-            ++pos;
-        if (++pos >= n)
-            break;
+    for (size_t pos = 0; pos < n;) {
+        if (lineNumber > 0) {
+            // Step over one line ending: LF, CR LF or CR.
+            if (data[pos] == '\r' && pos + 1 < n && data[pos + 1] == '\n')
+                ++pos;
+            if (++pos >= n)
+                break;
+        }
+        ++lineNumber;
         const size_t end = lineEnd(pos);
         const std::string_view trimmed = Text::Trimmed(std::string_view(data + pos, end - pos));
         pos = end;
         if (trimmed.empty())
             continue;
+        // The first line that is not empty is the header unless it is a beat
+        // line; a file may have lost its header, and its first line must stay.
+        if (headerPlace) {
+            headerPlace = false;
+            if (!BeginsWithNumber(trimmed)) {
+                if (report && !IsHeader(trimmed))
+                    report->Add(BeatFileReport::NotABeatLine, lineNumber);  // the save writes the header there
+                continue;
+            }
+        } else if (IsHeader(trimmed)) {
+            continue;  // files joined together: a header is never a beat line
+        }
 
         BeatLine line;
-        line.Load(trimmed);
+        const BeatLine::Loss loss = line.Load(trimmed);
         const int64_t key = line.BeatHundredth();
+        if (report) {
+            const bool secondComment = !line.Comment.empty() && !commented.insert(key).second;
+            if (loss == BeatLine::Loss::NotABeatLine)
+                report->Add(BeatFileReport::NotABeatLine, lineNumber);
+            else if (line.Levels.empty())
+                report->Add(BeatFileReport::NoLevels, lineNumber);
+            else if (loss == BeatLine::Loss::ExtraFields)
+                report->Add(BeatFileReport::ExtraFields, lineNumber);
+            else if (loss == BeatLine::Loss::UnreadNumber)
+                report->Add(BeatFileReport::UnreadNumber, lineNumber);
+            else if (secondComment)
+                report->Add(BeatFileReport::SecondComment, lineNumber);
+        }
         if (!run.empty() && key != runKey)
             flush();
         runKey = key;
@@ -95,7 +146,7 @@ size_t LineCount(const SongLines& lines)
     return count;
 }
 
-SongLines ReadBeatFile(const std::filesystem::path& file)
+SongLines ReadBeatFile(const std::filesystem::path& file, BeatFileReport* report)
 {
     std::optional<std::string> text = ReadTextFileIfExists(file);
     if (!text)
@@ -105,7 +156,7 @@ SongLines ReadBeatFile(const std::filesystem::path& file)
     const size_t lines = CountLines(*text);
     if (const std::string tooMany = TooManyLines(lines == 0 ? 0 : lines - 1); !tooMany.empty())
         throw SongFileError("Cannot read", file, "It holds " + tooMany);
-    return ParseBeatText(*text);
+    return ParseBeatText(*text, report);
 }
 
 std::string BeatFileText(SongLines& lines)

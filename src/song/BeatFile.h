@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "BeatFileReport.h"
 #include "LineArray.h"
 
 // The song model: beat key -> the lines at that key.
@@ -28,14 +29,15 @@ std::string TooManyLines(size_t songLines);
 // How many lines the song holds, with levels or without.
 size_t LineCount(const SongLines& lines);
 
-// The first line is the header and is skipped whatever it holds; every other
-// line is trimmed, skipped when empty, and filed under its own beat key in
-// file order.
-SongLines ParseBeatText(const std::string& text);
+// Every line is trimmed, skipped when empty, and filed under its own beat key
+// in file order; but the first line that is not empty is skipped as the
+// header unless it begins with a number, and so is any later line that equals
+// the header. With a report, also tells what a save would not keep.
+SongLines ParseBeatText(const std::string& text, BeatFileReport* report = nullptr);
 // A file that does not exist gives an empty song; one that exists but cannot
 // be read, or holds more lines than a song can (TooManyLines), throws
 // SongFileError.
-SongLines ReadBeatFile(const std::filesystem::path& file);
+SongLines ReadBeatFile(const std::filesystem::path& file, BeatFileReport* report = nullptr);
 
 // The header, then, in ascending key order, every line that has levels. Each
 // LineArray is cleaned up first, so this changes the model.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "StringUtils.h"
@@ -92,7 +93,16 @@ struct PlainFields {
     int64_t position = 0;
     int64_t rotation = 0;
     std::string_view levels, eventType, details, comment;
+    bool extraFields = false;  // text after the eighth field
+    bool fraction = false;     // in a whole-number field
 };
+
+// Fields after the eighth that hold more than blanks: a spreadsheet's empty
+// columns lose nothing when they are left out.
+bool HasText(std::string_view fields)
+{
+    return fields.find_first_not_of(", \t") != std::string_view::npos;
+}
 
 // What BeatLine::Load would read from a plain line; false for any other line.
 bool ParsePlainLine(std::string_view line, PlainFields& out)
@@ -104,9 +114,12 @@ bool ParsePlainLine(std::string_view line, PlainFields& out)
     std::string_view fields[8];
     size_t count = 0;
     size_t start = 0;
+    size_t rest = 0;  // where the text after the eighth field begins
     auto comma = [&](size_t at) {
-        if (count < 8)
+        if (count < 8) {
             fields[count++] = std::string_view(data + start, at - start);
+            rest = at + 1;
+        }
         start = at + 1;
     };
     // Eight bytes at a time: lines are short and their commas many.
@@ -128,10 +141,13 @@ bool ParsePlainLine(std::string_view line, PlainFields& out)
     }
     if (count < 8)
         fields[count] = std::string_view(data + start, size - start);
+    else
+        out.extraFields = HasText(std::string_view(data + rest, size - rest));
     double measure, beat, position, rotation;
     if (!PlainNumber(fields[0], measure) || !PlainNumber(fields[1], beat) || !PlainNumber(fields[4], position) ||
         !PlainNumber(fields[5], rotation))
         return false;
+    out.fraction = measure != std::trunc(measure) || position != std::trunc(position) || rotation != std::trunc(rotation);
     out.measure = static_cast<int64_t>(measure);
     out.beat = beat;
     out.levels = fields[2];
@@ -240,6 +256,29 @@ char* PutBeat(char* cursor, int64_t measure, double beat)
     return end;
 }
 
+// A number field that a load and a save keep: empty (0, and written so), or
+// one number that a double holds; where a whole number belongs, one that the
+// 64-bit range holds (2^63 is written as the largest, which reads back as it).
+bool KeepsNumber(std::string_view field, bool whole)
+{
+    if (Text::Trimmed(field).empty())
+        return true;
+    const std::optional<double> value = Text::NumberValue(field);
+    return value && (!whole || (*value == std::trunc(*value) && std::fabs(*value) <= 9223372036854775808.0));
+}
+
+// What a line read the general way loses, f its first eight fields unquoted.
+BeatLine::Loss GeneralLoss(std::string_view text, const std::vector<std::string>& f)
+{
+    if (!Text::Trimmed(f[0]).empty() && !Text::StartsWithNumber(f[0]))
+        return BeatLine::Loss::NotABeatLine;
+    if (HasText(StringUtils::AfterFields(text, ",", 8)))
+        return BeatLine::Loss::ExtraFields;
+    if (!KeepsNumber(f[0], true) || !KeepsNumber(f[1], false) || !KeepsNumber(f[4], true) || !KeepsNumber(f[5], true))
+        return BeatLine::Loss::UnreadNumber;
+    return BeatLine::Loss::None;
+}
+
 }  // namespace
 
 double BeatLine::TotalBeat() const
@@ -267,7 +306,7 @@ void BeatLine::SetBeatHundredth(int64_t h)
     SetTotalBeat(static_cast<double>(h) / 100.0);
 }
 
-void BeatLine::Load(std::string_view text)
+BeatLine::Loss BeatLine::Load(std::string_view text)
 {
     PlainFields plain;
     if (ParsePlainLine(text, plain)) {
@@ -279,18 +318,19 @@ void BeatLine::Load(std::string_view text)
         Rotation = plain.rotation;
         Details.assign(plain.details);
         Comment.assign(plain.comment);
-        return;
+        return plain.extraFields ? Loss::ExtraFields : plain.fraction ? Loss::UnreadNumber : Loss::None;
     }
     // "//" has no letters, so the case-insensitive StartsWith is this test.
     if (text.size() >= 2 && text[0] == '/' && text[1] == '/') {
         EventType = kCommentOnly;
         Comment = Text::Trim(text.substr(2));
-        return;
+        return Loss::NotABeatLine;
     }
     // Only the eight fields that the line keeps are made: a huge line of
     // commas must not turn into millions of empty fields first.
     std::vector<std::string> f = StringUtils::SplitQuoted(text, ",", true, 8);
     f.resize(8);
+    const Loss loss = GeneralLoss(text, f);
     Measure = truncateClamped<int64_t>(Text::Val(f[0]));
     BeatInMeasure = Text::Val(f[1]);
     Levels = std::move(f[2]);
@@ -299,6 +339,7 @@ void BeatLine::Load(std::string_view text)
     Rotation = truncateClamped<int64_t>(Text::Val(f[5]));
     Details = std::move(f[6]);
     Comment = std::move(f[7]);
+    return loss;
 }
 
 std::string BeatLine::Save() const

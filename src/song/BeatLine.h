@@ -24,8 +24,18 @@ struct BeatLine {
     int64_t BeatHundredth() const;
     void SetBeatHundredth(int64_t h);
 
-    // Reads one beat-file line ("//..." is a comment-only line).
-    void Load(std::string_view line);
+    // What of a line's text a save would not keep, though Load reads it all.
+    enum class Loss : uint8_t {
+        None,
+        NotABeatLine,  // a "//" note, or a first field that does not begin with a number
+        ExtraFields,   // text after the eighth field, which no field takes
+        UnreadNumber,  // a number field that is no number a double holds (0x3, nan,
+                       // 1e400), or a fraction or 1e30 where a whole number belongs
+    };
+    // Reads one beat-file line ("//..." is a comment-only line) and tells the
+    // first Loss in the order above that the text has. Whether it has levels,
+    // without which a save drops it, is for the caller to see.
+    Loss Load(std::string_view line);
     // Writes the line in beat-file format (no line ending). A line break
     // inside a text field is written as one blank, so that the line stays one
     // line; the model keeps it as it is.

@@ -148,6 +148,16 @@ std::vector<std::string> SplitQuoted(std::string_view text, std::string_view sep
     return fields;
 }
 
+std::string_view AfterFields(std::string_view text, std::string_view separator, size_t n)
+{
+    if (separator.empty() || n == 0)
+        return n == 0 ? text : std::string_view();
+    size_t at = nextSeparatorOutsideQuotes(text, separator, 0);
+    for (size_t fields = 1; fields < n && at != std::string_view::npos; ++fields)
+        at = nextSeparatorOutsideQuotes(text, separator, at + separator.size());
+    return at == std::string_view::npos ? std::string_view() : text.substr(at + separator.size());
+}
+
 std::string JoinQuoted(const std::vector<std::string>& fields, const std::string& separator)
 {
     std::string out;

@@ -28,6 +28,10 @@ int64_t InStrQuoted(int64_t start, const std::string& text, const std::string& f
 // not hold all the others first. Takes time linear in the text's length.
 std::vector<std::string> SplitQuoted(std::string_view text, std::string_view separator, bool unquote,
                                      size_t maxFields = SIZE_MAX);
+// The text after the first n fields of SplitQuoted's split and the separator
+// that ends them: the fields a split into at most n leaves out. Empty when
+// the text has no more than n fields.
+std::string_view AfterFields(std::string_view text, std::string_view separator, size_t n);
 // Joins fields with the separator; a field that holds the separator or a double
 // quote, or that starts or ends with a blank or tab, is wrapped in double
 // quotes with its own quotes doubled.

@@ -142,6 +142,23 @@ bool IsNumber(std::string_view text)
     return end > start && skipBlanksAndTabs(text, end) == text.size();
 }
 
+std::optional<double> NumberValue(std::string_view text)
+{
+    const size_t start = skipBlanksAndTabs(text, 0);
+    const size_t end = numberEnd(text, start);
+    double value = 0.0;
+    if (end == start || skipBlanksAndTabs(text, end) != text.size() ||
+        !readNumber(text.substr(start, end - start), value))
+        return std::nullopt;
+    return value;
+}
+
+bool StartsWithNumber(std::string_view text)
+{
+    const size_t start = skipBlanksAndTabs(text, 0);
+    return numberEnd(text, start) > start;
+}
+
 int64_t Round(double value)
 {
     // llround of a value beyond the range is undefined (INT64_MIN in practice,

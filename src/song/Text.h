@@ -3,6 +3,7 @@
 // every number written as text, every number read from text and every rounding
 // goes through these, so that files, clipboard and screen agree.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,12 @@ double Val(std::string_view text);
 // True when the text is one such number and nothing else, blanks and tabs at
 // either end aside: " -2.5 " and "1e3" are, "", "1x" and "32 bars" are not.
 bool IsNumber(std::string_view text);
+// The value of a text that IsNumber accepts, when a double holds it (1e400 it
+// does not); nothing otherwise.
+std::optional<double> NumberValue(std::string_view text);
+// True when a number begins the text, blanks and tabs before it aside: Val
+// reads one there. "12 bars" and "-.5x" do, "x1", "." and "" do not.
+bool StartsWithNumber(std::string_view text);
 
 // Rounding to a whole number: half away from zero; values beyond the 64-bit
 // range take its nearest end, NaN gives 0.

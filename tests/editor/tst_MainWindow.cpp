@@ -72,6 +72,23 @@ class TestMainWindow : public QObject {
 
     static void closeWithoutPrompt(MainWindow* w) { TestSupport::CloseDiscarding(w); }
 
+    // As openSong, for a beat file that a save would not keep as it is: the
+    // window says so once as the song opens, and the test answers OK. Null
+    // when no such message came.
+    MainWindow* openSongAnsweringReport(const QByteArray& beats, const QString& base = "Song", QString* told = nullptr)
+    {
+        int shown = 0;
+        QString text;
+        TestSupport::AnswerNextModal([&](QWidget* m) {
+            ++shown;
+            TestSupport::PressButton(m, "OK", &text, nullptr, QMessageBox::Ok);
+        });
+        MainWindow* w = openSong(beats, "bpm: 120\nbeatOffset: 0\n", 4.0, base);
+        if (told)
+            *told = text;
+        return shown == 1 && text.contains("will not keep") ? w : nullptr;
+    }
+
 private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
     void cleanup() { TestSupport::CloseEveryWindow(); }
@@ -258,7 +275,7 @@ private slots:
 
     void selectingARowMovesThePlayerAndFillsThePanel()
     {
-        MainWindow* w = openSong(kHeader + "2,1,12,Slice,6,90,,a\n2,1,34,Bash,6,0,,\n2,1,3,Throw,14,0,,c\n");
+        MainWindow* w = openSongAnsweringReport(kHeader + "2,1,12,Slice,6,90,,a\n2,1,34,Bash,6,0,,\n2,1,3,Throw,14,0,,c\n");
         QVERIFY(w);
         CustomClipListbox* list = w->TimelineLst();
         const int row = static_cast<int>(w->RowForBeat100(400));
@@ -442,7 +459,7 @@ private slots:
 
     void commentsGoOnTheFirstLine()
     {
-        MainWindow* w = openSong(kHeader + "1,1,1,Bash,1,0,,x\n1,1,2,Bash,2,0,,y\n1,1,3,Bash,3,0,,\n");
+        MainWindow* w = openSongAnsweringReport(kHeader + "1,1,1,Bash,1,0,,x\n1,1,2,Bash,2,0,,y\n1,1,3,Bash,3,0,,\n");
         QVERIFY(w);
         w->TimelineLst()->SetListIndex(0);
         QCOMPARE(w->CommentFld()->text(), QString("y"));
@@ -493,7 +510,7 @@ private slots:
     // text only on a row that holds a line with levels.
     void aCommentNeedsATargetOnItsRow()
     {
-        MainWindow* w = openSong(kHeader + "1,2,1234,Bash,6,0,,kept\n1,3,,<Comment Only>,0,0,,from file\n");
+        MainWindow* w = openSongAnsweringReport(kHeader + "1,2,1234,Bash,6,0,,kept\n1,3,,<Comment Only>,0,0,,from file\n");
         QVERIFY(w);
         w->show();
         w->activateWindow();
@@ -611,6 +628,50 @@ private slots:
         QVERIFY(!w->Modified());
         QCOMPARE(readFile(QString::fromStdString(w->BeatsFile().string())),
                  QString(kHeader + "1,1,1234,Bash,1,0,,\n2,1,12,Slice,6,90,,\"say \"\"hi\"\", ok\"\n"));
+        closeWithoutPrompt(w);
+    }
+
+    // Lines that a save would drop or change: the author hears of it once, as
+    // the song opens and before any edit, and can still close it unsaved.
+    void linesASaveWouldNotKeepAreToldOnceWhenTheSongOpens()
+    {
+        const QByteArray beats = kHeader + "TODO: check the chorus\n"
+                                           "1,1,1234,Bash,1,0,,hello, world\n"
+                                           "1,2,,Bash,2,0,,\n"
+                                           "1,0x3,1,Bash,3,0,,\n"
+                                           "1,3,1,Bash,4,0,,\n";
+        QString told;
+        MainWindow* w = openSongAnsweringReport(beats, "Told", &told);
+        QVERIFY2(w, qPrintable(told));
+        const QString beatFile = QString::fromStdString(w->BeatsFile().string());
+        QVERIFY2(told.contains("\"" + beatFile + "\" has 4 lines"), qPrintable(told));
+        for (const char* line : {"Line 2: not a beat line", "Line 3: more than eight fields", "Line 4: no levels",
+                                 "Line 5: a number that does not read"})
+            QVERIFY2(told.contains(line), qPrintable(told));
+        QVERIFY(!w->Modified());
+
+        // Only once: later rebuilds of the rows say nothing.
+        int again = 0;
+        TestSupport::AnswerNextModal([&again](QWidget* m) { ++again; TestSupport::PressButton(m, "OK"); }, 300);
+        w->ReloadTimeline();
+        QTest::qWait(400);
+        QCOMPARE(again, 0);
+
+        // Closed unsaved, the file stays as the author wrote it.
+        closeWithoutPrompt(w);
+        QCOMPARE(readFile(beatFile).toUtf8(), beats);
+
+        // Saved, the file opens without a word.
+        w = openSongAnsweringReport(beats, "Told");
+        QVERIFY(w);
+        QVERIFY(w->DoSave());
+        closeWithoutPrompt(w);
+        int shown = 0;
+        TestSupport::AnswerNextModal([&shown](QWidget* m) { ++shown; TestSupport::PressButton(m, "OK"); }, 1000);
+        w = openSong(readFile(beatFile).toUtf8(), "bpm: 120\n", 4.0, "Told");
+        QVERIFY(w);
+        QTest::qWait(300);
+        QCOMPARE(shown, 0);
         closeWithoutPrompt(w);
     }
 

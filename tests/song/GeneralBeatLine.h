@@ -4,10 +4,12 @@
 // of plain lines. The writing side is spelled out here rather than borrowed
 // from the writer, so that a fault in the writer cannot hide in the
 // reference. Shared by the unit tests and the fuzz targets.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,35 @@ inline int64_t Key(int64_t measure, double beatInMeasure)
 {
     const double totalBeat = (static_cast<double>(measure) - 1.0) * 4.0 + (beatInMeasure - 1.0);
     return Truncated(std::round(totalBeat * 100.0));
+}
+
+// What a save loses of a line, by the rules spelled out on every field of it:
+// a "//" note, or a first field that is not empty and no number begins, is no
+// beat line; fields after the eighth that hold more than blanks and tabs (a
+// quote counts) are dropped; a number field is kept when it is empty or one
+// number a double holds, and where a whole number belongs, a whole one within
+// the 64-bit range (2^63 included: written as the largest, it reads back as it).
+inline BeatLine::Loss LossOf(const std::string& text)
+{
+    if (StringUtils::StartsWith(text, "//"))
+        return BeatLine::Loss::NotABeatLine;
+    std::vector<std::string> f = StringUtils::SplitQuoted(text, ",", true);
+    f.resize(std::max<size_t>(f.size(), 8));
+    if (!Text::Trimmed(f[0]).empty() && !Text::StartsWithNumber(f[0]))
+        return BeatLine::Loss::NotABeatLine;
+    const std::vector<std::string> raw = StringUtils::SplitQuoted(text, ",", false);
+    for (size_t i = 8; i < raw.size(); ++i)
+        if (raw[i].find_first_not_of(" \t") != std::string::npos)
+            return BeatLine::Loss::ExtraFields;
+    auto kept = [](const std::string& field, bool whole) {
+        if (Text::Trimmed(field).empty())
+            return true;
+        const std::optional<double> value = Text::NumberValue(field);
+        return value && (!whole || (std::trunc(*value) == *value && std::fabs(*value) <= std::ldexp(1.0, 63)));
+    };
+    if (!kept(f[0], true) || !kept(f[1], false) || !kept(f[4], true) || !kept(f[5], true))
+        return BeatLine::Loss::UnreadNumber;
+    return BeatLine::Loss::None;
 }
 
 inline BeatLine Load(const std::string& text)

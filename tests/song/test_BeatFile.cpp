@@ -17,6 +17,7 @@
 #include "PeakHeap.h"
 #include "SongFiles.h"
 #include "TestLocale.h"
+#include "Text.h"
 
 namespace fs = std::filesystem;
 
@@ -55,8 +56,15 @@ TEST(BeatFile, ReadingFilesEachLineUnderItsKeyInFileOrder)
     const struct { const char* name; std::string text; std::string expected; } cases[] = {
         {"header only", Header, ""},
         {"empty file", "", ""},
-        {"no header: the first line is lost",
-         "1,1,1234,Bash,1,0,,\n2,1,1234,Bash,2,0,,\n", "400: 2/1234/Bash;"},
+        {"no header: the first line is a beat line and stays",
+         "1,1,1234,Bash,1,0,,\n2,1,1234,Bash,2,0,,\n", "0: 1/1234/Bash; 400: 2/1234/Bash;"},
+        {"no header, a first line that begins with a number in any form",
+         "\"2\",1,1,Bash,1,0,,\n\n-.5,1,2,Bash,2,0,,\n", "-400: 2/2/Bash; 400: 1/1/Bash;"},
+        {"empty lines before the header", "\n \r\n\t\n" + Header + "1,1,1,Bash,3,0,,\n", "0: 3/1/Bash;"},
+        {"a header again further down, in any case, is no beat line",
+         Header + "1,1,1,Bash,3,0,,\n" + Text::Lower(Header) + "  " + Header + "2,1,1,Bash,4,0,,\n",
+         "0: 3/1/Bash; 400: 4/1/Bash;"},
+        {"a first line that is no number is taken for the header", "// notes\n1,1,1,Bash,3,0,,\n", "0: 3/1/Bash;"},
         {"blank lines, white space, every line ending, no final ending",
          "anything\r\n\r\n   \t\r\n  1,1,12,Bash,3,0,,  \r\t2,1,1,Slice,4,90,,Go \n\n", "0: 3/12/Bash; 400: 4/1/Slice/Go;"},
         {"one key in two places keeps file order",
