@@ -130,7 +130,9 @@ public:
     void CopyBeats();
     void PasteBeats();
     // Writes the beat file; on failure the user is told which file and why,
-    // the changes stay, and false is returned.
+    // the changes stay, and false is returned. When the file has changed on
+    // disk since this window read or wrote it, the user is asked first, and
+    // Cancel returns false with the changes kept.
     bool DoSave();
     void ReloadTimeline();
     void EnsureSublines(int64_t row, std::initializer_list<int64_t> wanted);
@@ -152,6 +154,9 @@ private:
     std::string LoadMeta(const std::filesystem::path& metaFile);
     void LoadBeats(const std::filesystem::path& beatFile);
     void SaveBeats(const std::filesystem::path& beatFile);
+    // True when the beat file is as this window last read or wrote it, or the
+    // user chose to overwrite what is there now.
+    bool MayOverwriteBeatFile();
     void FailLoad(const QString& message);
     // The first build of the rows, the last step of loading.
     void BuildLoadedTimeline();
@@ -175,6 +180,8 @@ private:
     SongLines lines;
     std::unique_ptr<Tempo> mTempo;
     std::filesystem::path beatsFile;
+    // The beat file as this window last read or wrote it.
+    FileFingerprint mBeatsOnDisk;
     bool modified = false;
     // What the next save will not keep of the beat file as read; told once,
     // when the rows are first built.

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <utility>
@@ -157,17 +158,39 @@ std::string MainWindow::LoadMeta(const std::filesystem::path& metaFile)
 void MainWindow::LoadBeats(const std::filesystem::path& beatFile)
 {
     BeatFileReport report;
-    lines = ReadBeatFile(beatFile, &report);
+    lines = ReadBeatFile(beatFile, &report, &mBeatsOnDisk);
     mLoadReport = QString::fromStdString(report.Message(beatFile.string()));
 }
 
 void MainWindow::SaveBeats(const std::filesystem::path& beatFile)
 {
-    WriteBeatFile(beatFile, lines);
+    mBeatsOnDisk = WriteBeatFile(beatFile, lines);
+}
+
+bool MainWindow::MayOverwriteBeatFile()
+{
+    // Windows on one song stay independent; only a save that would replace
+    // what another window or program wrote asks first.
+    if (!ChangedOnDisk(beatsFile, mBeatsOnDisk))
+        return true;
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+                    QStringLiteral("The beat file \"%1\" has changed on disk since this window last read or saved it.")
+                        .arg(QString::fromStdString(beatsFile.string())),
+                    QMessageBox::NoButton, this);
+    box.setInformativeText(QStringLiteral("Another window or program has written it. Overwrite it with this "
+                                          "window's song, or cancel the save and keep your changes here?"));
+    QPushButton* overwrite = box.addButton(QStringLiteral("Overwrite"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == overwrite;
 }
 
 bool MainWindow::DoSave()
 {
+    if (!MayOverwriteBeatFile())
+        return false;
     try {
         SaveBeats(beatsFile);
     } catch (const std::exception& error) {

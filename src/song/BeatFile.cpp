@@ -146,9 +146,11 @@ size_t LineCount(const SongLines& lines)
     return count;
 }
 
-SongLines ReadBeatFile(const std::filesystem::path& file, BeatFileReport* report)
+SongLines ReadBeatFile(const std::filesystem::path& file, BeatFileReport* report, FileFingerprint* seen)
 {
-    std::optional<std::string> text = ReadTextFileIfExists(file);
+    if (seen)
+        *seen = FileFingerprint{};
+    std::optional<std::string> text = ReadTextFileIfExists(file, seen);
     if (!text)
         return {};
     // Counted before any line is read: a file of millions of short lines
@@ -177,7 +179,9 @@ std::string BeatFileText(SongLines& lines)
     return text;
 }
 
-void WriteBeatFile(const std::filesystem::path& file, SongLines& lines)
+FileFingerprint WriteBeatFile(const std::filesystem::path& file, SongLines& lines)
 {
-    WriteFileAtomically(file, BeatFileText(lines));
+    const std::string text = BeatFileText(lines);
+    WriteFileAtomically(file, text);
+    return FingerprintOf(text);
 }

@@ -9,6 +9,7 @@
 
 #include "BeatFileReport.h"
 #include "LineArray.h"
+#include "SongFiles.h"
 
 // The song model: beat key -> the lines at that key.
 using SongLines = std::map<int64_t, LineArray>;
@@ -37,10 +38,14 @@ SongLines ParseBeatText(const std::string& text, BeatFileReport* report = nullpt
 // A file that does not exist gives an empty song; one that exists but cannot
 // be read, or holds more lines than a song can (TooManyLines), throws
 // SongFileError.
-SongLines ReadBeatFile(const std::filesystem::path& file, BeatFileReport* report = nullptr);
+// When seen is given, it receives the fingerprint of the bytes read (one that
+// does not exist for a missing file).
+SongLines ReadBeatFile(const std::filesystem::path& file, BeatFileReport* report = nullptr,
+                       FileFingerprint* seen = nullptr);
 
 // The header, then, in ascending key order, every line that has levels. Each
 // LineArray is cleaned up first, so this changes the model.
 std::string BeatFileText(SongLines& lines);
 // Writes BeatFileText without ever leaving a half-written file behind.
-void WriteBeatFile(const std::filesystem::path& file, SongLines& lines);
+// Returns the fingerprint of what it wrote.
+FileFingerprint WriteBeatFile(const std::filesystem::path& file, SongLines& lines);

@@ -196,13 +196,21 @@ std::atomic<unsigned> temporaryCounter{0};
 const std::string kTemporaryPrefix = ".korvane-save-";
 const std::string kTemporarySuffix = ".tmp";
 
-std::string NameHash(const fs::path& file)
+constexpr uint64_t kFnvStart = 0xcbf29ce484222325ULL;
+
+// FNV-1a, continued over the bytes.
+uint64_t Fnv1a(uint64_t hash, std::string_view bytes)
 {
-    uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a
-    for (const unsigned char c : file.filename().string()) {
+    for (const unsigned char c : bytes) {
         hash ^= c;
         hash *= 0x100000001b3ULL;
     }
+    return hash;
+}
+
+std::string NameHash(const fs::path& file)
+{
+    const uint64_t hash = Fnv1a(kFnvStart, file.filename().string());
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
@@ -268,7 +276,39 @@ SongFileError::SongFileError(const std::string& action, const fs::path& file, co
 {
 }
 
-std::optional<std::string> ReadTextFileIfExists(const fs::path& file)
+FileFingerprint FingerprintOf(std::string_view content)
+{
+    return FileFingerprint{true, content.size(), Fnv1a(kFnvStart, content)};
+}
+
+bool ChangedOnDisk(const fs::path& file, const FileFingerprint& known)
+{
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.Get() < 0)
+        return false;  // gone, or not to be read
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0 || NotARegularFile(info))
+        return false;
+    if (!known.exists || static_cast<uint64_t>(info.st_size) != known.size)
+        return true;
+    uint64_t hash = kFnvStart;
+    uint64_t size = 0;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        hash = Fnv1a(hash, std::string_view(buffer, static_cast<size_t>(got)));
+        size += static_cast<uint64_t>(got);
+    }
+    return FileFingerprint{true, size, hash} != known;
+}
+
+std::optional<std::string> ReadTextFileIfExists(const fs::path& file, FileFingerprint* seen)
 {
     // Without O_NONBLOCK, opening a FIFO waits for a writer; what was opened
     // is checked on the descriptor itself, so nothing can swap it in between.
@@ -289,6 +329,8 @@ std::optional<std::string> ReadTextFileIfExists(const fs::path& file)
         throw SongFileError("Cannot read", file, ErrnoText(error));
     if (const std::optional<std::string> reason = NotUtf8(text))
         throw SongFileError("Cannot read", file, *reason);
+    if (seen)
+        *seen = FingerprintOf(text);
     SkipByteOrderMark(text);
     return text;
 }

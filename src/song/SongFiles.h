@@ -2,6 +2,7 @@
 // Reading and writing the song's text files. Every failure is a SongFileError
 // whose message names the file and the reason, so that the author knows which
 // file to look at; a failed write never damages the file that was there.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -20,6 +21,23 @@ private:
     std::filesystem::path mFile;
 };
 
+// What a file held when it was read or written, in brief: enough to tell
+// later whether another window or program has changed it since.
+struct FileFingerprint {
+    bool exists = false;
+    uint64_t size = 0;
+    uint64_t hash = 0;  // of every byte
+    bool operator==(const FileFingerprint&) const = default;
+};
+// The fingerprint of a file holding exactly these bytes.
+FileFingerprint FingerprintOf(std::string_view content);
+// True when the file on disk now holds something other than what the
+// fingerprint describes: a file where there was none, or other bytes. A
+// file that is gone is not changed (a save overwrites nothing), and neither
+// is one that cannot be read (a save meets the same fault and reports it).
+// Reads the file piece by piece, never whole.
+bool ChangedOnDisk(const std::filesystem::path& file, const FileFingerprint& known);
+
 // The whole file as UTF-8 text, a leading UTF-8 byte-order mark skipped.
 // Throws SongFileError when the file cannot be opened or read, is not a
 // regular file (never waiting on a FIFO), or is not UTF-8 text: a UTF-16 or
@@ -27,7 +45,8 @@ private:
 std::string ReadTextFile(const std::filesystem::path& file);
 // Like ReadTextFile, but a file that does not exist gives nothing instead of
 // an error (a missing song file is a normal state; an unreadable one is not).
-std::optional<std::string> ReadTextFileIfExists(const std::filesystem::path& file);
+// When seen is given, it receives the fingerprint of the bytes read.
+std::optional<std::string> ReadTextFileIfExists(const std::filesystem::path& file, FileFingerprint* seen = nullptr);
 
 // LF, CR LF and CR each end a line; a final line ending adds no empty line.
 std::vector<std::string> SplitLines(const std::string& text);

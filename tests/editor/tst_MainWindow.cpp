@@ -89,6 +89,30 @@ class TestMainWindow : public QObject {
         return shown == 1 && text.contains("will not keep") ? w : nullptr;
     }
 
+    // Saves the window; a question that comes is answered with "Overwrite"
+    // (or Cancel) and its text returned, empty when none came.
+    static QString saveAnswering(MainWindow* w, bool overwrite, bool* saved)
+    {
+        QString question;
+        TestSupport::AnswerNextModal([&question, overwrite](QWidget* m) {
+            if (overwrite)
+                TestSupport::PressButton(m, "Overwrite", &question);
+            else
+                TestSupport::PressButton(m, QString(), &question, nullptr, QMessageBox::Cancel);
+        });
+        *saved = w->DoSave();
+        for (QObject* poller : TestSupport::ModalAnswerers()->children())
+            delete poller;
+        return question;
+    }
+
+    // Presses a target cell of the first row: a Bash there for all levels.
+    static void addBash(MainWindow* w, int cell)
+    {
+        w->TimelineLst()->SetListIndex(0);
+        QTest::mouseClick(w->TargetBtn(cell), Qt::LeftButton, {}, QPoint(30, 30));
+    }
+
 private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
     void cleanup() { TestSupport::CloseEveryWindow(); }
@@ -705,6 +729,101 @@ private slots:
         QVERIFY(w);
         QVERIFY(w->DoSave());
         QCOMPARE(readFile(QString::fromStdString(w->BeatsFile().string())), saved);
+        closeWithoutPrompt(w);
+    }
+
+    // Windows on one song stay independent, but a save never silently
+    // replaces what another window wrote since this one read or saved.
+    void aSaveOverAnotherWindowsSaveAsksFirst()
+    {
+        const QString audio = TestSupport::MakeSong(dir.path(), "Shared", 4.0, "bpm: 120\n", kHeader);
+        const QString beatFile = dir.path() + "/Shared.song/Shared-beatdata.csv";
+        MainWindow* w1 = TestSupport::OpenSongWindow<MainWindow>(audio);
+        MainWindow* w2 = TestSupport::OpenSongWindow<MainWindow>(audio);
+        QVERIFY(w1 && w2);
+        bool saved = false;
+
+        addBash(w1, 0);
+        QCOMPARE(saveAnswering(w1, false, &saved), QString());
+        QVERIFY(saved);
+        QCOMPARE(readFile(beatFile), kHeader + "1,1,1234,Bash,1,0,,\n");
+
+        addBash(w2, 3);
+        const QString question = saveAnswering(w2, false, &saved);
+        QCOMPARE(question, "The beat file \"" + beatFile
+                               + "\" has changed on disk since this window last read or saved it.");
+        // Cancel: nothing written, the edit and its mark kept.
+        QVERIFY(!saved);
+        QVERIFY(w2->Modified());
+        QCOMPARE(w2->Lines().at(0).Items.size(), size_t(1));
+        QCOMPARE(readFile(beatFile), kHeader + "1,1,1234,Bash,1,0,,\n");
+
+        QCOMPARE(saveAnswering(w2, true, &saved), question);
+        QVERIFY(saved);
+        QVERIFY(!w2->Modified());
+        QCOMPARE(readFile(beatFile), kHeader + "1,1,1234,Bash,4,0,,\n");
+        // What this window wrote itself is no change.
+        QCOMPARE(saveAnswering(w2, false, &saved), QString());
+        QVERIFY(saved);
+
+        // The first window is asked in its turn; through the close prompt,
+        // Cancel keeps it open with its edits.
+        addBash(w1, 5);
+        QPointer<MainWindow> p1(w1);
+        QString asked;
+        TestSupport::AnswerNextModal([&asked](QWidget* m) {
+            TestSupport::PressButton(m, "Save");
+            TestSupport::AnswerNextModal([&asked](QWidget* q) {
+                TestSupport::PressButton(q, QString(), &asked, nullptr, QMessageBox::Cancel);
+            });
+        });
+        w1->close();
+        QTRY_VERIFY(!asked.isEmpty());
+        QTest::qWait(50);
+        QVERIFY(!p1.isNull() && p1->isVisible());
+        QVERIFY(w1->Modified());
+        QCOMPARE(readFile(beatFile), kHeader + "1,1,1234,Bash,4,0,,\n");
+        closeWithoutPrompt(w1);
+        closeWithoutPrompt(w2);
+    }
+
+    // Another program's write counts as a change; the same bytes written
+    // again do not, and a beat file missing at load is a normal state.
+    void aSaveOverAnotherProgramsWriteAsksFirst_data()
+    {
+        QTest::addColumn<QByteArray>("atLoad");  // null: no beat file
+        QTest::addColumn<QByteArray>("meanwhile");  // null: nothing happens
+        QTest::addColumn<bool>("asks");
+        const QByteArray line = kHeader + "2,1,12,Slice,6,90,,\n";
+        const QByteArray other = kHeader + "2,1,12,Slice,6,45,,\n";  // the same size
+        QTest::newRow("same size, other bytes") << line << other << true;
+        QTest::newRow("the same bytes written again") << line << line << false;
+        QTest::newRow("removed") << line << QByteArray() << false;
+        QTest::newRow("made while missing") << QByteArray() << other << true;
+        QTest::newRow("still missing") << QByteArray() << QByteArray() << false;
+    }
+
+    void aSaveOverAnotherProgramsWriteAsksFirst()
+    {
+        QFETCH(QByteArray, atLoad);
+        QFETCH(QByteArray, meanwhile);
+        QFETCH(bool, asks);
+        const QString beatFile = dir.path() + "/Other.song/Other-beatdata.csv";
+        QFile::remove(beatFile);
+        const QString audio = TestSupport::MakeSong(dir.path(), "Other", 4.0, "bpm: 120\n", atLoad);
+        MainWindow* w = TestSupport::OpenSongWindow<MainWindow>(audio);
+        QVERIFY(w);
+        QFile::remove(beatFile);
+        if (!meanwhile.isNull())
+            QVERIFY(TestSupport::WriteText(beatFile, meanwhile));
+        addBash(w, 0);
+        bool saved = false;
+        const QString question = saveAnswering(w, false, &saved);
+        QCOMPARE(!question.isEmpty(), asks);
+        QCOMPARE(saved, !asks);
+        QCOMPARE(readFile(beatFile), asks ? QString::fromUtf8(meanwhile)
+                                          : QString::fromUtf8(kHeader) + "1,1,1234,Bash,1,0,,\n"
+                                                + (atLoad.isNull() ? "" : "2,1,12,Slice,6,90,,\n"));
         closeWithoutPrompt(w);
     }
 

@@ -264,8 +264,14 @@ TEST_F(BeatFileTest, ALongSongIsWrittenWhole)
                 std::to_string(beat) + std::string(100, '.') + "\n";
     SongLines lines = ParseBeatText(text);
     const fs::path file = dir / "song-beatdata.csv";
-    WriteBeatFile(file, lines);
+    // The fingerprints of what was written and of what is read back are the file's own.
+    EXPECT_EQ(WriteBeatFile(file, lines), FingerprintOf(text));
     EXPECT_EQ(Get(file), text);
+    FileFingerprint seen;
+    ReadBeatFile(file, nullptr, &seen);
+    EXPECT_EQ(seen, FingerprintOf(text));
+    ReadBeatFile(dir / "none-beatdata.csv", nullptr, &seen);
+    EXPECT_FALSE(seen.exists);
 }
 
 TEST_F(BeatFileTest, MissingFileIsAnEmptySongButAnUnreadableOneIsAnError)

@@ -479,3 +479,47 @@ TEST_F(SongFilesTest, LeftoversGoBeforeASaveWritesSoThatAFullDiskRecovers)
         GTEST_SKIP() << "cannot mount a small file system here";
     EXPECT_EQ(result, "(no error); new song\n; 1 files");
 }
+
+// Another window or program may write the file between this program's read
+// or write and its next save; its fingerprint tells.
+TEST_F(SongFilesTest, AChangeOnDiskIsToldFromWhatWasReadOrWritten)
+{
+    const fs::path file = dir / "song-beatdata.csv";
+    FileFingerprint seen;
+    EXPECT_FALSE(ReadTextFileIfExists(file, &seen).has_value());
+    EXPECT_FALSE(seen.exists);
+    EXPECT_FALSE(ChangedOnDisk(file, seen));  // still none
+    Put(file, "made by another\n");
+    EXPECT_TRUE(ChangedOnDisk(file, seen));
+
+    // Read with a byte-order mark: the bytes on disk are what counts.
+    Put(file, "\xEF\xBB\xBFold,1\n");
+    ASSERT_EQ(ReadTextFileIfExists(file, &seen), "old,1\n");
+    EXPECT_EQ(seen, FingerprintOf("\xEF\xBB\xBFold,1\n"));
+    const struct { const char* content; bool changed; } cases[] = {
+        {"\xEF\xBB\xBFold,1\n", false},  // written again as it was
+        {"\xEF\xBB\xBFold,2\n", true},   // same size, other bytes
+        {"old,1\n", true},
+        {"", true},
+    };
+    for (const auto& c : cases) {
+        Put(file, c.content);
+        EXPECT_EQ(ChangedOnDisk(file, seen), c.changed) << c.content;
+    }
+    // Gone: a save overwrites nothing. A folder in its place cannot be told
+    // apart; the save itself then fails and says why.
+    fs::remove(file);
+    EXPECT_FALSE(ChangedOnDisk(file, seen));
+    fs::create_directory(file);
+    EXPECT_FALSE(ChangedOnDisk(file, seen));
+    fs::remove(file);
+
+    // What a save wrote is what the next save compares with.
+    WriteFileAtomically(file, "saved\n");
+    EXPECT_FALSE(ChangedOnDisk(file, FingerprintOf("saved\n")));
+    // A file larger than one piece of the comparison's reads.
+    const std::string big(200000, 'x');
+    Put(file, big);
+    EXPECT_FALSE(ChangedOnDisk(file, FingerprintOf(big)));
+    EXPECT_TRUE(ChangedOnDisk(file, FingerprintOf(big.substr(1) + "y")));
+}
