@@ -7,8 +7,13 @@
 namespace CommandDispatch {
 namespace {
 
+struct ControlHandler {
+    Handler handler;
+    Condition takesIt;
+};
+
 struct WidgetEntry {
-    QHash<QString, Handler> controlHandlers;
+    QHash<QString, ControlHandler> controlHandlers;
     QHash<QString, Handler> windowHandlers;
     EnableHook enableHook;
 };
@@ -46,11 +51,20 @@ Handler Find(const QHash<QString, Handler>& handlers, const QString& item)
     return it == handlers.constEnd() ? Handler{} : it.value();
 }
 
-Handler ControlHandler(const QWidget* widget, const QString& item)
+// The control's handler, when it takes the item now.
+Handler TakingControlHandler(const QWidget* widget, const QString& item)
 {
     const Registry& registry = TheRegistry();
     auto it = registry.widgets.constFind(widget);
-    return it == registry.widgets.constEnd() ? Handler{} : Find(it->controlHandlers, item);
+    if (it == registry.widgets.constEnd())
+        return {};
+    auto found = it->controlHandlers.constFind(item);
+    if (found == it->controlHandlers.constEnd())
+        return {};
+    const ControlHandler entry = found.value();
+    if (entry.takesIt && !entry.takesIt())
+        return {};
+    return entry.handler;
 }
 
 Handler WindowHandler(const QWidget* window, const QString& item)
@@ -62,10 +76,10 @@ Handler WindowHandler(const QWidget* window, const QString& item)
 
 }  // namespace
 
-void RegisterControl(QWidget* control, const QString& item, Handler handler)
+void RegisterControl(QWidget* control, const QString& item, Handler handler, Condition takesIt)
 {
     if (control)
-        EntryFor(control).controlHandlers.insert(item, std::move(handler));
+        EntryFor(control).controlHandlers.insert(item, ControlHandler{std::move(handler), std::move(takesIt)});
 }
 
 void RegisterWindow(QWidget* window, const QString& item, Handler handler)
@@ -99,22 +113,44 @@ bool Dispatch(const QString& item)
     return Dispatch(item, CurrentWindow());
 }
 
-bool Dispatch(const QString& item, QWidget* window)
+namespace {
+
+// Offers the item level by level to the handlers that take it, until visit
+// returns true; true then.
+template <typename Visit>
+bool OfferInTurn(const QString& item, QWidget* window, Visit visit)
 {
     if (window) {
         // The focused control and its ancestors first. A handler that closes
         // its window returns true (the walk ends there); window deletion is
         // deferred by Qt anyway, so the parent chain stays valid meanwhile.
         for (QWidget* w = window->focusWidget(); w && w != window; w = w->parentWidget()) {
-            if (Handler handler = ControlHandler(w, item); handler && handler())
+            if (Handler handler = TakingControlHandler(w, item); handler && visit(handler))
                 return true;
         }
-        if (Handler handler = WindowHandler(window, item); handler && handler())
+        if (Handler handler = WindowHandler(window, item); handler && visit(handler))
             return true;
     }
-    if (Handler handler = Find(TheRegistry().application, item); handler && handler())
+    if (Handler handler = Find(TheRegistry().application, item); handler && visit(handler))
         return true;
     return false;
+}
+
+}  // namespace
+
+bool Dispatch(const QString& item, QWidget* window)
+{
+    return OfferInTurn(item, window, [](const Handler& handler) { return handler(); });
+}
+
+bool WillTake(const QString& item)
+{
+    return WillTake(item, CurrentWindow());
+}
+
+bool WillTake(const QString& item, QWidget* window)
+{
+    return OfferInTurn(item, window, [](const Handler&) { return true; });
 }
 
 void RunEnableHooks()

@@ -7,6 +7,10 @@
 // the active window, then to the application's. The first handler that returns
 // true ends the dispatch; false passes the command on.
 //
+// A control's handler may come with a condition: while it answers false the
+// control does not take the item, which passes on as if no handler were there.
+// Menus show an item enabled exactly when some level will take it (WillTake).
+//
 // Registrations of a widget vanish with the widget. Registering again under the
 // same widget and name replaces the earlier handler.
 #include <QString>
@@ -17,9 +21,10 @@ class QWidget;
 namespace CommandDispatch {
 
 using Handler = std::function<bool()>;
+using Condition = std::function<bool()>;
 using EnableHook = std::function<void()>;
 
-void RegisterControl(QWidget* control, const QString& item, Handler handler);
+void RegisterControl(QWidget* control, const QString& item, Handler handler, Condition takesIt = {});
 void RegisterWindow(QWidget* window, const QString& item, Handler handler);
 void RegisterApplication(const QString& item, Handler handler);
 
@@ -36,6 +41,12 @@ bool Dispatch(const QString& item);
 // The same, with the window given: its focused control is window->focusWidget().
 // A null window offers the item to the application only.
 bool Dispatch(const QString& item, QWidget* window);
+
+// Whether Dispatch(item) would find a handler now: one registered for the item
+// at a level it offers the item to, whose condition (if any) holds. Whether the
+// handler then answers true is not asked.
+bool WillTake(const QString& item);
+bool WillTake(const QString& item, QWidget* window);
 
 // Runs the enable hooks of the focused control of the active window and of its
 // ancestors, the window included, innermost first.

@@ -389,9 +389,10 @@ void CustomClipListbox::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    // The item view would put the current cell's text on the clipboard; in
-    // this program Copy belongs to the Edit menu, so the key goes on unused.
-    if (event->matches(QKeySequence::Copy)) {
+    // The item view would put the current cell's text on the clipboard, or
+    // select every row; in this program Copy and Select All belong to the Edit
+    // menu (which leaves Select All to no one here), so the key goes on unused.
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll)) {
         event->ignore();
         return;
     }

@@ -4,9 +4,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
 
 MainMenuBar& MainMenuBar::Instance()
 {
@@ -21,6 +23,32 @@ MainMenuBar::MainMenuBar()
     setObjectName(QStringLiteral("MainMenuBar"));
     BuildFileMenu();
     BuildEditMenu();
+    // Which handlers are there to take an item follows the focus and the
+    // front window; a shortcut is checked again before it can fire.
+    connect(qApp, &QApplication::focusChanged, this, &MainMenuBar::EnableItems);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &MainMenuBar::EnableItems);
+    qApp->installEventFilter(this);
+    EnableItems();
+}
+
+void MainMenuBar::EnableItems()
+{
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        QAction* action = it.value();
+        if (action->isSeparator() || action->menu())
+            continue;
+        // Quit is the menu bar's own when no handler takes it.
+        action->setEnabled(it.key() == QLatin1String("FileQuit") || CommandDispatch::WillTake(it.key()));
+    }
+    CommandDispatch::RunEnableHooks();
+}
+
+bool MainMenuBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // Sent for every key press before the shortcuts are looked up.
+    if (event->type() == QEvent::ShortcutOverride)
+        EnableItems();
+    return QObject::eventFilter(watched, event);
 }
 
 void MainMenuBar::BuildFileMenu()
@@ -55,13 +83,7 @@ QMenu* MainMenuBar::AddMenu(const QString& name, const QString& text)
     menu->setObjectName(name);
     menu->menuAction()->setObjectName(name);
     items.insert(name, menu->menuAction());
-    // Items are enabled whenever their menu shows; then the focused control
-    // may adjust them (the timeline list's menu enabling).
-    connect(menu, &QMenu::aboutToShow, this, [menu] {
-        for (QAction* action : menu->actions())
-            action->setEnabled(true);
-        CommandDispatch::RunEnableHooks();
-    });
+    connect(menu, &QMenu::aboutToShow, this, &MainMenuBar::EnableItems);
     return menu;
 }
 

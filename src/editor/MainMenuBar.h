@@ -9,8 +9,10 @@
 //
 // Choosing an item (or pressing its shortcut in any window that has a bar)
 // runs CommandDispatch::Dispatch(name). FileQuit, which no handler takes, then
-// quits through Quit(). When a menu is about to show, its items are enabled
-// and the focused control's enable hook runs (CommandDispatch::RunEnableHooks).
+// quits through Quit(). An item is enabled exactly when a handler will take it
+// (CommandDispatch::WillTake; FileQuit always), then the focused control's
+// enable hooks run (CommandDispatch::RunEnableHooks): whenever the focus or the
+// front window changes, a menu is about to show or a key may fire a shortcut.
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -43,6 +45,12 @@ public:
     // close event; quits the application when none stays open. False when a
     // window refused (the quit ends there, that window stays open).
     static bool Quit();
+
+    // Enables the items that a handler will take now and disables the rest.
+    void EnableItems();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     MainMenuBar();

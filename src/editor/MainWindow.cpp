@@ -190,6 +190,16 @@ void MainWindow::CreateControls()
             field->del();
         return true;
     });
+    // Undo and Select All act on the field's text too, as its own keys do;
+    // Undo only while there is typing to undo (never across rows: showing a
+    // row's comment starts the field's history afresh).
+    CommandDispatch::RegisterControl(
+        field, QStringLiteral("EditUndo"), [field] { field->undo(); return true; },
+        [field] { return field->isUndoAvailable(); });
+    CommandDispatch::RegisterControl(field, QStringLiteral("EditSelectAll"), [field] {
+        field->selectAll();
+        return true;
+    });
 
     // 24-28 the level toggles.
     mLabel1 = new QLabel(QStringLiteral("Levels:"), w);

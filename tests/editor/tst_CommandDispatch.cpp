@@ -32,6 +32,7 @@ private slots:
     void registrationsVanishWithTheirWidget();
     void followsTheActiveWindow();
     void enableHooksOfTheFocusChain();
+    void aControlTakesTheItemOnlyWhileItsConditionHolds();
 };
 
 void TestCommandDispatch::offersLevelByLevel_data()
@@ -141,6 +142,26 @@ void TestCommandDispatch::enableHooksOfTheFocusChain()
     f.other->setFocus();
     CommandDispatch::RunEnableHooks();
     QCOMPARE(f.calls, QStringList{"window"});
+}
+
+void TestCommandDispatch::aControlTakesTheItemOnlyWhileItsConditionHolds()
+{
+    Fixture f;
+    bool takes = false;
+    CommandDispatch::RegisterControl(f.list, "Conditional", f.Recorder("list", true), [&] { return takes; });
+    f.list->setFocus();
+    QVERIFY(!CommandDispatch::WillTake("Conditional", f.window.get()));
+    QVERIFY(!CommandDispatch::Dispatch("Conditional", f.window.get()));
+
+    CommandDispatch::RegisterWindow(f.window.get(), "Conditional", f.Recorder("window", true));
+    QVERIFY(CommandDispatch::WillTake("Conditional", f.window.get()));
+    QVERIFY(CommandDispatch::Dispatch("Conditional", f.window.get()));
+    takes = true;
+    QVERIFY(CommandDispatch::Dispatch("Conditional", f.window.get()));
+    QCOMPARE(f.calls, (QStringList{"window", "list"}));
+    // Asking runs no handler.
+    QVERIFY(CommandDispatch::WillTake("Conditional", f.window.get()));
+    QCOMPARE(f.calls.size(), 2);
 }
 
 QTEST_MAIN(TestCommandDispatch)

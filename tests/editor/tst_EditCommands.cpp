@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "BPMWindow.h"
 #include "CommandDispatch.h"
 #include "CustomClipListbox.h"
 #include "MainMenuBar.h"
@@ -384,6 +385,63 @@ private slots:
         w->EditClear()->setEnabled(false);
         w->TimelineLst_EnableMenuItems();
         QVERIFY(w->EditCut()->isEnabled() && w->EditCopy()->isEnabled() && w->EditClear()->isEnabled());
+        discard(w);
+    }
+
+    void menuItemsAreEnabledOnlyWhereAHandlerTakesThem()
+    {
+        MainMenuBar& bar = MainMenuBar::Instance();
+        const auto enabled = [] { return TestSupport::EnabledMenuItems(); };
+        const auto showEditMenu = [&bar] { emit bar.EditMenu()->aboutToShow(); };
+        const QStringList windowItems = {"FileClose", "FileSave", "FileQuit", "EditCut", "EditCopy", "EditPaste",
+                                         "EditClear"};
+        QStringList withUndo = windowItems;
+        withUndo.insert(3, "EditUndo");
+        MainWindow* w = openSong(kHeader + "2,1,1234,Bash,6,0,,note\n1,1,1,Bash,1,0,,\n");
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->TimelineLst()->setFocus();
+        selectKeys(*w, {400});
+
+        // Nothing takes Undo or Select All in the list; Ctrl+A selects no rows.
+        QCOMPARE(enabled(), windowItems);
+        QTest::keyClick(w->TimelineLst(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w->TimelineLst()->ListIndex(), w->RowForBeat100(400));
+        QVERIFY(!w->TimelineLst()->Selected(0));
+
+        // The comment field takes Select All, and Undo once there is typing to undo.
+        w->CommentFld()->setFocus();
+        QCOMPARE(enabled(), windowItems + QStringList{"EditSelectAll"});
+        w->CommentFld()->end(false);
+        QTest::keyClicks(w->CommentFld(), "!");
+        QCOMPARE(w->Lines().at(400).Items[0].Comment, std::string("note!"));
+        showEditMenu();
+        QCOMPARE(enabled(), withUndo + QStringList{"EditSelectAll"});
+        bar.Item("EditUndo")->trigger();
+        QCOMPARE(w->CommentFld()->text(), QString("note"));
+        QCOMPARE(w->Lines().at(400).Items[0].Comment, std::string("note"));
+        bar.Item("EditSelectAll")->trigger();
+        QCOMPARE(w->CommentFld()->selectedText(), QString("note"));
+        // Another row's comment comes with no history: Undo cannot reach back
+        // into the row before.
+        QTest::keyClicks(w->CommentFld(), "x");
+        selectKeys(*w, {0});
+        showEditMenu();
+        QVERIFY(!bar.Item("EditUndo")->isEnabled());
+
+        // With the BPM Estimator in front, nothing of the editor's can be chosen.
+        w->BPMBtn()->click();
+        QPointer<BPMWindow> estimator = BPMWindow::Instance();
+        estimator->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(estimator));
+        QCOMPARE(enabled(), QStringList{"FileQuit"});
+        showEditMenu();
+        QCOMPARE(enabled(), QStringList{"FileQuit"});
+        estimator->close();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(bar.Item("FileClose")->isEnabled());
         discard(w);
     }
 

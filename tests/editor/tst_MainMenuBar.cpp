@@ -1,6 +1,7 @@
 #include "AnchoredLayout.h"
 #include "CommandDispatch.h"
 #include "MainMenuBar.h"
+#include "TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,7 +55,7 @@ private slots:
     void everyBarShowsTheSameActions();
     void shortcutReachesTheActiveWindow();
     void chosenItemIsDispatchedByName();
-    void showingAMenuEnablesItsItemsAndRunsTheHook();
+    void itemsAreEnabledWhenAHandlerTakesThem();
     void quitClosesEveryWindowUnlessOneRefuses();
     // The client area under the bar: controls kept at their locked edges.
     void anchoredLayoutKeepsLockedEdges();
@@ -181,23 +182,49 @@ void TestMainMenuBar::chosenItemIsDispatchedByName()
     QCOMPARE(calls, (QStringList{"field copy", "window copy", "app open"}));
 }
 
-void TestMainMenuBar::showingAMenuEnablesItsItemsAndRunsTheHook()
+void TestMainMenuBar::itemsAreEnabledWhenAHandlerTakesThem()
 {
-    Window w;
-    Activate(&w);
-    w.field->setFocus();
-    QMenu* edit = MainMenuBar::Instance().EditMenu();
-    QAction* cut = MainMenuBar::Instance().Item("EditCut");
-    QAction* paste = MainMenuBar::Instance().Item("EditPaste");
-    cut->setEnabled(false);
-    paste->setEnabled(false);
-    bool cutEnabledInHook = false;
-    CommandDispatch::RegisterEnableHook(w.field, [&] { cutEnabledInHook = cut->isEnabled(); });
+    MainMenuBar& bar = MainMenuBar::Instance();
+    const auto enabled = [] { return TestSupport::EnabledMenuItems(); };
+    Window a, b;
+    // A focusable control that takes no keys of its own, beside a's field.
+    auto* pad = new QWidget(&a);
+    pad->setFocusPolicy(Qt::StrongFocus);
+    bool undoable = false;
+    int undos = 0;
+    CommandDispatch::RegisterControl(a.field, "EditCopy", [] { return true; });
+    CommandDispatch::RegisterControl(
+        pad, "EditUndo", [&] { return ++undos, true; }, [&] { return undoable; });
+    CommandDispatch::RegisterWindow(&a, "FileSave", [] { return true; });
+    CommandDispatch::RegisterApplication("FileOpen", [] { return true; });
+    bool copyEnabledInHook = false;
+    CommandDispatch::RegisterEnableHook(a.field, [&] { copyEnabledInHook = bar.Item("EditCopy")->isEnabled(); });
+    Activate(&a);
 
-    emit edit->aboutToShow();
-    QVERIFY(cutEnabledInHook);  // the hook runs after the items were enabled
-    QVERIFY(cut->isEnabled());
-    QVERIFY(paste->isEnabled());
+    // Follows the focus at once, with no menu shown.
+    a.field->setFocus();
+    QCOMPARE(enabled(), (QStringList{"FileOpen", "FileSave", "FileQuit", "EditCopy"}));
+    QVERIFY(copyEnabledInHook);  // the hooks run once the items are set
+    pad->setFocus();
+    QCOMPARE(enabled(), (QStringList{"FileOpen", "FileSave", "FileQuit"}));
+
+    // A condition is asked again when a menu shows...
+    undoable = true;
+    emit bar.EditMenu()->aboutToShow();
+    QCOMPARE(enabled(), (QStringList{"FileOpen", "FileSave", "FileQuit", "EditUndo"}));
+    // ...and before a shortcut can fire.
+    undoable = false;
+    QTest::keyClick(pad, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(undos, 0);
+    undoable = true;
+    QTest::keyClick(pad, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(undos, 1);
+
+    // Follows the front window.
+    Activate(&b);
+    QCOMPARE(enabled(), (QStringList{"FileOpen", "FileQuit"}));
+    Activate(&a);
+    QCOMPARE(enabled(), (QStringList{"FileOpen", "FileSave", "FileQuit", "EditUndo"}));
 }
 
 void TestMainMenuBar::quitClosesEveryWindowUnlessOneRefuses()

@@ -1,10 +1,12 @@
 #pragma once
 // Helpers shared by the widget tests: song folders with a silent WAV written
 // by the test, and answering modal dialogs.
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QMenu>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "MainMenuBar.h"
 #include "WaveHeader.h"
 
 namespace TestSupport {
@@ -113,6 +116,17 @@ inline void AnswerNextModal(std::function<void(QWidget*)> answer, int timeoutMs 
 // answers, rejects open dialogs and deletes every visible window. Deleting
 // instead of closing asks nothing, so a window left modified by a failed check
 // cannot block the run on its save prompt. For the cleanup() of widget tests.
+// The names of the menu items shown enabled, in menu order.
+inline QStringList EnabledMenuItems()
+{
+    QStringList names;
+    for (QMenu* menu : {MainMenuBar::Instance().FileMenu(), MainMenuBar::Instance().EditMenu()})
+        for (QAction* item : menu->actions())
+            if (!item->isSeparator() && item->isEnabled())
+                names << item->objectName();
+    return names;
+}
+
 inline void CloseEveryWindow()
 {
     for (QObject* poller : ModalAnswerers()->children())
