@@ -71,11 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     FuzzChecks::CheckSameModel(GeneralRead(FuzzChecks::AsRead(text)), song, "the beat-file reader agrees with the general rules", true);
     FuzzChecks::CheckKeysFollowBeats(song);
-    // Without a report, a save keeps every line that was read.
+    // Without a report, a save keeps every line that was read, and every
+    // comment: a beat holds one at most.
     if (report.Empty()) {
         size_t read = 0, kept = 0;
-        for (const auto& entry : song)
-            read += entry.second.Items.size();
+        for (const auto& [key, lineArray] : song) {
+            read += lineArray.Items.size();
+            size_t comments = 0;
+            for (const BeatLine& line : lineArray.Items)
+                comments += !line.Comment.empty();
+            FuzzChecks::Check(comments <= 1, "a save keeps every comment of a file read without a report",
+                              "key " + Text::FromInt(key) + " of " + FuzzChecks::Shown(text));
+        }
         for (const auto& entry : FuzzChecks::AsWritten(song))
             kept += entry.second.Items.size();
         FuzzChecks::Check(read == kept, "a save keeps every line of a file read without a report",
