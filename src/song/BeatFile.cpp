@@ -153,12 +153,19 @@ SongLines ReadBeatFile(const std::filesystem::path& file, BeatFileReport* report
     std::optional<std::string> text = ReadTextFileIfExists(file, seen);
     if (!text)
         return {};
+    auto refuseBeyond = [&file](size_t songLines) {
+        if (const std::string tooMany = TooManyLines(songLines); !tooMany.empty())
+            throw SongFileError("Cannot read", file, "It holds " + tooMany);
+    };
     // Counted before any line is read: a file of millions of short lines
     // would otherwise take gigabytes. One line may be the header.
     const size_t lines = CountLines(*text);
-    if (const std::string tooMany = TooManyLines(lines == 0 ? 0 : lines - 1); !tooMany.empty())
-        throw SongFileError("Cannot read", file, "It holds " + tooMany);
-    return ParseBeatText(*text, report);
+    refuseBeyond(lines == 0 ? 0 : lines - 1);
+    SongLines song = ParseBeatText(*text, report);
+    // A file without a header may hold one line more, which a save, adding
+    // the header, would write as a file that could not be opened again.
+    refuseBeyond(LineCount(song));
+    return song;
 }
 
 std::string BeatFileText(SongLines& lines)

@@ -302,6 +302,16 @@ TEST_F(BeatFileTest, AFileOfMoreLinesThanASongCanHoldIsRefusedBeforeItIsRead)
     EXPECT_EQ(lines.at(0).Items.size(), MaxSongLines);
     lines.clear();
 
+    const std::string refusal =
+        "Cannot read \"" + file.string() + "\": It holds 200,001 lines, more than the 200,000 that a song can hold";
+    auto refusalOf = [&] {
+        try {
+            ReadBeatFile(file);
+        } catch (const SongFileError& error) {
+            return std::string(error.what());
+        }
+        return std::string("read");
+    };
     const struct { const char* name; std::string extra; } cases[] = {
         {"a beat line", "1,1,1,Bash,1,0,,"},
         {"a blank line", "\r\n"},
@@ -309,19 +319,16 @@ TEST_F(BeatFileTest, AFileOfMoreLinesThanASongCanHoldIsRefusedBeforeItIsRead)
     };
     for (const auto& c : cases) {
         Put(file, text + c.extra);
-        const size_t peak = PeakHeap::During([&] {
-            try {
-                ReadBeatFile(file);
-                ADD_FAILURE() << "read " << c.name << " beyond the most lines a song holds";
-            } catch (const SongFileError& error) {
-                EXPECT_EQ(std::string(error.what()), "Cannot read \"" + file.string() +
-                                                         "\": It holds 200,001 lines, more than the 200,000 that a "
-                                                         "song can hold")
-                    << c.name;
-            }
-        });
+        std::string message;
+        const size_t peak = PeakHeap::During([&] { message = refusalOf(); });
+        EXPECT_EQ(message, refusal) << c.name;
         EXPECT_LT(peak, 2 * text.size()) << c.name;
     }
+
+    // Without the header the count of the file's lines fits, but the song
+    // would hold one line more than a save, writing the header, could open again.
+    Put(file, "1,1,1,Bash,1,0,,\n" + text.substr(Header.size()));
+    EXPECT_EQ(refusalOf(), refusal);
 }
 
 TEST_F(BeatFileTest, AFailedSaveNamesTheFile)
