@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -539,6 +540,12 @@ private slots:
                 ++prompts;
                 TestSupport::PressButton(m2, "Don't Save");
             });
+        });
+        // As the program runs: quitting is decided by the editor windows, not
+        // by the last window closing. The next test gets the setting back.
+        const bool quitOnLastWindow = QApplication::quitOnLastWindowClosed();
+        const auto restore = qScopeGuard([quitOnLastWindow] {
+            QApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
         });
         QApplication::setQuitOnLastWindowClosed(false);
         MainMenuBar::Quit();

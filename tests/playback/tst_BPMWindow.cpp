@@ -4,14 +4,12 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <cmath>
 
 #include "PlayerStrip.h"
@@ -23,21 +21,6 @@ QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-// Answers the next message box from the event loop, keeping its text.
-void AnswerNextMessage(QString* text)
-{
-    auto* timer = new QTimer();
-    QObject::connect(timer, &QTimer::timeout, [timer, text] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            *text = box->text();
-            box->accept();
-        }
-    });
-    timer->start(10);
 }
 
 }  // namespace
@@ -90,6 +73,8 @@ void TestBPMWindow::cleanup()
 {
     if (estimator)
         estimator->close();
+    // Also stops a dialog answer still waiting, before it meets the next test's dialog.
+    TestSupport::CloseEveryWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!estimator);
 }
@@ -305,7 +290,7 @@ void TestBPMWindow::uncreatableLogKeepsThePreviousOne()
 
     chosen = path;
     QString message;
-    AnswerNextMessage(&message);
+    TestSupport::AnswerNextModal([&message](QWidget* m) { TestSupport::PressButton(m, QString(), &message); });
     w->PushButton1()->click();
     QVERIFY2(message.contains(path), qPrintable(message));
     QVERIFY2(message.contains(reason, Qt::CaseInsensitive), qPrintable(message));
