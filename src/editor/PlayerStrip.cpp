@@ -1,6 +1,8 @@
 #include "PlayerStrip.h"
 
 #include <QAudioOutput>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -8,12 +10,15 @@
 #include <QProxyStyle>
 #include <QSlider>
 #include <QStyle>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+
+#include "Mp3Frames.h"
 
 #include "FocusRing.h"
 
@@ -104,11 +109,11 @@ PlayerStrip::PlayerStrip(QWidget* parent) : QWidget(parent)
     connect(player, &QMediaPlayer::playbackStateChanged, this, &PlayerStrip::UpdateButtons);
     connect(player, &QMediaPlayer::positionChanged, this, &PlayerStrip::UpdateSlider);
     connect(player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
-        positionSlider->setRange(0, int(std::min<qint64>(ms, INT_MAX)));
+        UpdateRange();
         if (ms > 0) {
             durationWait->stop();
             EndPreroll();
-            emit durationKnown(ms / 1000.0);
+            emit durationKnown(Duration());
         }
     });
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &PlayerStrip::MediaStatusChanged);
@@ -142,9 +147,10 @@ bool PlayerStrip::SetMovie(const QString& audioPath)
     moviePath = info.absoluteFilePath();
     failureReported = false;
     openReported = false;
+    streamEndsAtStart = false;
     EndPreroll();
     player->stop();
-    player->setSource(QUrl::fromLocalFile(moviePath));
+    OpenSource();
     durationWait->start(DurationWaitMs);
     UpdateButtons();
     UpdateSlider();
@@ -158,6 +164,44 @@ bool PlayerStrip::ShareMovie(const PlayerStrip* other)
     if (other->Movie() == moviePath && !moviePath.isEmpty())
         return true;
     return SetMovie(other->Movie());
+}
+
+void PlayerStrip::OpenSource()
+{
+    // An MP3 without a length header is played from a copy with one: the back
+    // end would otherwise estimate the length from the first frames, and end
+    // every seek's stream at that estimate (or refuse a seek past it).
+    scannedSeconds = 0;
+    QTemporaryFile* previous = playedCopy;
+    playedCopy = nullptr;
+    if (QFileInfo(moviePath).suffix().compare(QStringLiteral("mp3"), Qt::CaseInsensitive) == 0) {
+        QFile file(moviePath);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (const auto stream = ScanMp3(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
+            scannedSeconds = stream->Seconds();
+            if (const std::string header = MakeSeekHeader(*stream); !header.empty())
+                playedCopy = WriteWithSeekHeader(bytes, static_cast<qsizetype>(stream->firstFrame), header);
+        }
+    }
+    player->setSource(QUrl::fromLocalFile(playedCopy ? playedCopy->fileName() : moviePath));
+    // The back end has let go of the copy it played before (and a file still
+    // open would only lose its name).
+    delete previous;
+    UpdateRange();
+}
+
+QTemporaryFile* PlayerStrip::WriteWithSeekHeader(const QByteArray& bytes, qsizetype insertAt, const std::string& header)
+{
+    auto* copy = new QTemporaryFile(QDir::tempPath() + QStringLiteral("/korvane-XXXXXX.mp3"), this);
+    const qsizetype headerSize = static_cast<qsizetype>(header.size());
+    if (copy->open() && copy->write(bytes.constData(), insertAt) == insertAt
+        && copy->write(header.data(), headerSize) == headerSize
+        && copy->write(bytes.constData() + insertAt, bytes.size() - insertAt) == bytes.size() - insertAt
+        && copy->flush())
+        return copy;
+    // No room for the copy: the file plays as it is, its length estimated.
+    delete copy;
+    return nullptr;
 }
 
 double PlayerStrip::Position() const
@@ -184,7 +228,12 @@ void PlayerStrip::SetPosition(double seconds)
 
 double PlayerStrip::Duration() const
 {
-    return std::max<qint64>(0, player->duration()) / 1000.0;
+    const double backEnd = std::max<qint64>(0, player->duration()) / 1000.0;
+    // An MP3's frames, counted, give its length exactly; the back end's may
+    // be an estimate.
+    if (scannedSeconds > 0 && (backEnd <= 0 || std::abs(backEnd - scannedSeconds) > LengthTolerance))
+        return scannedSeconds;
+    return backEnd;
 }
 
 bool PlayerStrip::IsPlaying() const
@@ -194,8 +243,19 @@ bool PlayerStrip::IsPlaying() const
 
 void PlayerStrip::Play()
 {
-    if (!moviePath.isEmpty())
-        player->play();
+    if (moviePath.isEmpty())
+        return;
+    // The preroll's pause ended the stream where the length known then said:
+    // at 0, so that this Play would end at once. Stopping seeks again, now up
+    // to the whole length.
+    if (streamEndsAtStart && player->duration() > 0) {
+        streamEndsAtStart = false;
+        const qint64 at = player->position();
+        player->stop();
+        if (at > 0)
+            player->setPosition(at);
+    }
+    player->play();
 }
 
 void PlayerStrip::Pause()
@@ -241,6 +301,11 @@ void PlayerStrip::UpdateButtons()
     positionSlider->setEnabled(hasMovie);
 }
 
+void PlayerStrip::UpdateRange()
+{
+    positionSlider->setRange(0, int(std::min<double>(std::round(Duration() * 1000.0), INT_MAX)));
+}
+
 void PlayerStrip::UpdateSlider()
 {
     if (positionSlider->isSliderDown())
@@ -277,6 +342,7 @@ void PlayerStrip::Preroll()
     if (player->playbackState() != QMediaPlayer::StoppedState)
         return;
     prerolling = true;
+    streamEndsAtStart = true;
     audioOutput->setMuted(true);
     player->pause();
 }

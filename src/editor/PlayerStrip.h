@@ -12,8 +12,10 @@
 // and pauses; every other key typed while it has the focus goes on to its window.
 #include <QString>
 #include <QWidget>
+#include <string>
 
 class QAudioOutput;
+class QTemporaryFile;
 class QMediaPlayer;
 class QSlider;
 class QTimer;
@@ -47,8 +49,11 @@ public:
     // (only from below while the duration is still unknown); NaN and
     // infinities are ignored. A time between two milliseconds goes to the later one.
     void SetPosition(double seconds);
-    // The length of the opened audio; 0 until known.
+    // The length of the opened audio; 0 until known. For an MP3 it is the
+    // length its frames add up to, where the back end's differs by more than
+    // LengthTolerance.
     double Duration() const;
+    static constexpr double LengthTolerance = 0.05;
     bool IsPlaying() const;
 
     void Play();
@@ -70,7 +75,10 @@ private:
     void PlayPauseClicked();
     void Step(double seconds);
     void UpdateButtons();
+    void UpdateRange();
     void UpdateSlider();
+    void OpenSource();
+    QTemporaryFile* WriteWithSeekHeader(const QByteArray& bytes, qsizetype insertAt, const std::string& header);
     void MediaStatusChanged();
     void Preroll();
     void EndPreroll();
@@ -85,8 +93,12 @@ private:
     QToolButton* speakerButton = nullptr;
     QSlider* volumeSlider = nullptr;
     QTimer* durationWait = nullptr;
+    // The copy of the file the back end plays, when it is not the file itself.
+    QTemporaryFile* playedCopy = nullptr;
+    double scannedSeconds = 0;  // an MP3's length from its frames; 0 when none
     QString moviePath;
     bool prerolling = false;
+    bool streamEndsAtStart = false;  // prerolled while the length was unknown
     bool failureReported = false;
     bool openReported = false;
 };

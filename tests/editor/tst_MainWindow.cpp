@@ -297,6 +297,42 @@ private slots:
         closeWithoutPrompt(w);
     }
 
+    // lame -V2 -t writes no length header: from the loud first frames alone
+    // the length would come out far too short, and the player would stop there.
+    void aVbrMp3WithoutALengthHeaderShowsAndPlaysItsWholeLength()
+    {
+        const QString mp3 = TestSupport::MakeMp3Song(dir.path(), "Vbr", 16.0, "bpm: 120\n", kHeader,
+                                                     {"-V2", "-t"}, 4.0);
+        QVERIFY2(!mp3.isEmpty(), "lame is missing: run scripts/setup");
+        QPointer<MainWindow> w = new MainWindow();
+        w->LoadSong(mp3);
+        QTRY_VERIFY_WITH_TIMEOUT(w && w->TimelineBuilt(), 5000);
+        // 16 s at 120 BPM: rows up to beat 32 at least.
+        const std::vector<int64_t> keys = TestSupport::RowKeys(*w);
+        QVERIFY2(keys.back() >= 3200, qPrintable(QString::number(keys.back())));
+        PlayerStrip* player = w->MoviePlayer1();
+        QToolButton* play = nullptr;
+        for (QToolButton* b : player->findChildren<QToolButton*>())
+            if (b->toolTip() == "Play")
+                play = b;
+        QVERIFY(play);
+
+        // The first Play after opening plays.
+        QTest::mouseClick(play, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(player->Position() > 0.3, 3000);
+        QTest::mouseClick(play, Qt::LeftButton);
+        QTRY_VERIFY(!player->IsPlaying());
+
+        // The row of beat 31, 15.5 s in, is found and heard to the end.
+        w->TimelineLst()->SetListIndex(static_cast<int>(w->RowForBeat100(3100)));
+        QVERIFY2(std::abs(player->Position() - 15.51) < 0.002, qPrintable(QString::number(player->Position())));
+        QTest::mouseClick(play, Qt::LeftButton);
+        QTRY_VERIFY(player->IsPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(!player->IsPlaying(), 2000);
+        QVERIFY2(player->Position() > 15.95, qPrintable(QString::number(player->Position())));
+        closeWithoutPrompt(w);
+    }
+
     void selectingARowMovesThePlayerAndFillsThePanel()
     {
         MainWindow* w = openSongAnsweringReport(kHeader + "2,1,12,Slice,6,90,,a\n2,1,34,Bash,6,0,,\n2,1,3,Throw,14,0,,c\n");

@@ -34,6 +34,8 @@ private slots:
     void opensAndKnowsItsDuration();
     void anMp3TellsItsLengthWithoutPlayingOrSound_data();
     void anMp3TellsItsLengthWithoutPlayingOrSound();
+    void everyMp3PlaysAndSeeksItsWholeLength_data();
+    void everyMp3PlaysAndSeeksItsWholeLength();
     void positionWhilePaused();
     void playsAndPauses();
     void aClickOnThePositionBarMovesThere();
@@ -111,6 +113,68 @@ void TestPlayerStrip::anMp3TellsItsLengthWithoutPlayingOrSound()
         QVERIFY(muted);
     QCOMPARE(output->isMuted(), mutedByUser);
     QCOMPARE(failed.count(), 0);
+}
+
+void TestPlayerStrip::everyMp3PlaysAndSeeksItsWholeLength_data()
+{
+    QTest::addColumn<QStringList>("lameOptions");  // empty: Layer II frames written here
+    // Noise first, then silence: the first frames of a VBR file are its
+    // largest, so that a length estimated from them comes out far too short.
+    QTest::newRow("VBR without a length header") << QStringList{"-V2", "-t"};
+    QTest::newRow("VBR without a length header, ID3 tags")
+        << QStringList{"-V2", "-t", "--add-id3v2", "--tt", "Title", "--ta", "Artist"};
+    QTest::newRow("CBR without a length header") << QStringList{"-b", "128", "-t"};
+    QTest::newRow("VBR with a length header") << QStringList{"-V2"};
+    // No Layer III frames to count: the back end tells the length once it has
+    // decoded a little.
+    QTest::newRow("Layer II") << QStringList();
+}
+
+// A song is heard, and can be moved to, up to its end, and the first Play
+// after opening plays.
+void TestPlayerStrip::everyMp3PlaysAndSeeksItsWholeLength()
+{
+    QFETCH(QStringList, lameOptions);
+    const QString mp3 = dir.filePath(QString("whole-%1.mp3").arg(QTest::currentDataTag()).replace(' ', '-'));
+    if (lameOptions.isEmpty()) {
+        // MPEG-1 Layer II, 128 kbit/s, 44.1 kHz: 230 frames of silence, 6.008 s.
+        QByteArray bytes;
+        int carry = 0;
+        for (int i = 0; i < 230; ++i) {
+            carry += 144 * 128000 % 44100;
+            const bool padded = carry >= 44100;
+            carry -= padded ? 44100 : 0;
+            QByteArray frame(144 * 128000 / 44100 + (padded ? 1 : 0), '\0');
+            frame[0] = char(0xFF);
+            frame[1] = char(0xFD);
+            frame[2] = char(0x80 | (padded ? 0x02 : 0));
+            bytes += frame;
+        }
+        QVERIFY(TestSupport::WriteText(mp3, bytes));
+    } else {
+        QVERIFY2(TestSupport::WriteMp3(mp3, 6.0, lameOptions, 2.0), "lame is missing: run scripts/setup");
+    }
+
+    PlayerStrip strip;
+    Open(strip, mp3);
+    const double length = strip.Duration();
+    // lame pads the end by less than two frames; a header lets the padding be cut.
+    QVERIFY2(length >= 5.999 && length < 6.06, qPrintable(QString::number(length)));
+    QCOMPARE(strip.Position(), 0.0);
+    QVERIFY(!strip.IsPlaying());
+
+    strip.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(strip.Position() > 0.2, 3000);
+    strip.Pause();
+    QTRY_VERIFY(!strip.IsPlaying());
+
+    // Half a second before the end: found, and heard to the last frame.
+    strip.SetPosition(length - 0.5);
+    QVERIFY2(std::abs(strip.Position() - (length - 0.5)) < 0.002, qPrintable(QString::number(strip.Position())));
+    strip.Play();
+    QTRY_VERIFY(strip.IsPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!strip.IsPlaying(), 2000);
+    QVERIFY2(strip.Position() > length - 0.1, qPrintable(QString("%1 of %2").arg(strip.Position()).arg(length)));
 }
 
 void TestPlayerStrip::positionWhilePaused()

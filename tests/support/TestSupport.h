@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -24,13 +25,21 @@
 
 namespace TestSupport {
 
-// A mono 16-bit PCM WAV of silence.
-inline bool WriteWav(const QString& path, double seconds, int sampleRate = 8000)
+// A mono 16-bit PCM WAV of silence, after noiseSeconds of loud noise.
+inline bool WriteWav(const QString& path, double seconds, int sampleRate = 8000, double noiseSeconds = 0)
 {
     const uint32_t dataBytes = static_cast<uint32_t>(seconds * sampleRate) * 2;
     const std::string header = WaveHeader::Make(WaveHeader::IntegerPcm, 1, sampleRate, 16, dataBytes);
     QByteArray wav(header.data(), static_cast<qsizetype>(header.size()));
     wav.append(QByteArray(static_cast<int>(dataBytes), '\0'));
+    uint32_t noise = 1;
+    const qsizetype noiseEnd = header.size() + std::min<qsizetype>(dataBytes, qsizetype(noiseSeconds * sampleRate) * 2);
+    for (qsizetype at = static_cast<qsizetype>(header.size()); at < noiseEnd; at += 2) {
+        noise = noise * 1664525u + 1013904223u;
+        const int16_t sample = static_cast<int16_t>(noise >> 17) - 16384;
+        wav[at] = static_cast<char>(sample & 0xFF);
+        wav[at + 1] = static_cast<char>((sample >> 8) & 0xFF);
+    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -60,15 +69,17 @@ inline QString MakeSong(const QString& dir, const QString& base, double seconds,
     return audio;
 }
 
-// An MP3 of silence encoded by lame (installed by scripts/setup); false when
-// lame is missing or fails.
-inline bool WriteMp3(const QString& path, double seconds)
+// An MP3 of silence encoded by lame (installed by scripts/setup), after
+// noiseSeconds of noise; false when lame is missing or fails. With noise
+// first, a VBR file's first frames are far larger than the rest.
+inline bool WriteMp3(const QString& path, double seconds, const QStringList& lameOptions = {},
+                     double noiseSeconds = 0)
 {
     const QString wav = path + ".source.wav";
-    if (!WriteWav(wav, seconds))
+    if (!WriteWav(wav, seconds, noiseSeconds > 0 ? 44100 : 8000, noiseSeconds))
         return false;
     QProcess lame;
-    lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), wav, path});
+    lame.start(QStringLiteral("lame"), QStringList{QStringLiteral("--quiet")} + lameOptions + QStringList{wav, path});
     const bool ok = lame.waitForFinished(30000) && lame.exitStatus() == QProcess::NormalExit && lame.exitCode() == 0;
     QFile::remove(wav);
     return ok;
@@ -77,12 +88,12 @@ inline bool WriteMp3(const QString& path, double seconds)
 // As MakeSong, with "<base>.mp3" in place of the WAV; empty when the MP3
 // could not be made.
 inline QString MakeMp3Song(const QString& dir, const QString& base, double seconds, const QByteArray& metaText,
-                           const QByteArray& beatText)
+                           const QByteArray& beatText, const QStringList& lameOptions = {}, double noiseSeconds = 0)
 {
     const QString wav = MakeSong(dir, base, seconds, metaText, beatText);
     QFile::remove(wav);
     const QString mp3 = wav.left(wav.size() - 4) + ".mp3";
-    return WriteMp3(mp3, seconds) ? mp3 : QString();
+    return WriteMp3(mp3, seconds, lameOptions, noiseSeconds) ? mp3 : QString();
 }
 
 // Parent of the pollers that AnswerNextModal starts, so that cleanup can stop
