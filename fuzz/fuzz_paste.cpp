@@ -99,9 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     SongLines song = ParseBeatText(kSong);
     const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, target, levels);
-    FuzzChecks::Check(plan.nothingToPaste ? plan.lines.empty() && plan.refusal.empty() == Text::Trimmed(text).empty()
+    bool holdsNoLine = true;  // white, or headers of a beat file between white lines
+    for (const std::string& piece : ClipboardText::SplitLines(text))
+        holdsNoLine = holdsNoLine && (piece.empty() || IsBeatFileHeader(piece));
+    FuzzChecks::Check(plan.nothingToPaste ? plan.lines.empty() && plan.refusal.empty() == holdsNoLine
                                           : plan.refusal.empty(),
-                      "a paste that changes nothing says why, unless the text is white", FuzzChecks::Shown(text));
+                      "a paste that changes nothing says why, unless the text holds no line",
+                      FuzzChecks::Shown(text));
     const ClipboardText::PastePlan own = ClipboardText::PlanPaste(text, target, levels, ClipboardText::Source::Editor);
     FuzzChecks::Check(plan.nothingToPaste || (!own.nothingToPaste && own.lines.size() == plan.lines.size()),
                       "the editor's own text pastes wherever plain text does", FuzzChecks::Shown(text));

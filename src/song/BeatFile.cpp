@@ -11,12 +11,6 @@
 
 namespace {
 
-// The header as the reader knows it: a line equal to it, ASCII case aside.
-bool IsHeader(std::string_view line)
-{
-    return Text::Equal(line, BeatFileHeader);
-}
-
 // A first line is a beat line, not a header, when its first field begins with
 // a number (a quote before it aside, as the line reader unquotes the field).
 bool BeginsWithNumber(std::string_view line)
@@ -27,6 +21,11 @@ bool BeginsWithNumber(std::string_view line)
 }
 
 }  // namespace
+
+bool IsBeatFileHeader(std::string_view line)
+{
+    return Text::Equal(line, BeatFileHeader);
+}
 
 SongLines ParseBeatText(const std::string& text, BeatFileReport* report)
 {
@@ -91,11 +90,11 @@ SongLines ParseBeatText(const std::string& text, BeatFileReport* report)
         if (headerPlace) {
             headerPlace = false;
             if (!BeginsWithNumber(trimmed)) {
-                if (report && !IsHeader(trimmed))
+                if (report && !IsBeatFileHeader(trimmed))
                     report->Add(BeatFileReport::NotABeatLine, lineNumber);  // the save writes the header there
                 continue;
             }
-        } else if (IsHeader(trimmed)) {
+        } else if (IsBeatFileHeader(trimmed)) {
             continue;  // files joined together: a header is never a beat line
         }
 

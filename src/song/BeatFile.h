@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "BeatFileReport.h"
 #include "LineArray.h"
@@ -15,6 +16,8 @@
 using SongLines = std::map<int64_t, LineArray>;
 
 inline constexpr const char* BeatFileHeader = "Measure,Beat,Levels,Event Type,Position,Rotation,Details,Comment";
+// A line equal to the header, ASCII case aside: never read as a beat line.
+bool IsBeatFileHeader(std::string_view line);
 
 // The most lines a song holds; its beat file may hold one more, the header.
 // Both a beat file and a paste are held to it. A line takes about 160 bytes

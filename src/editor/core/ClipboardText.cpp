@@ -161,12 +161,16 @@ PastePlan PlanPaste(const std::string& text, int64_t targetKey, const std::strin
         return plan;
     }
     const std::vector<std::string> pieces = SplitLines(text);
-    if (pieces.empty())
-        return plan;
+    // A whole beat file copied from a text editor brings its header along:
+    // like an empty line it holds no event, and it is passed over as the
+    // reader passes it.
+    auto holdsNoLine = [](const std::string& piece) { return piece.empty() || IsBeatFileHeader(piece); };
     // Any other text would still read as lines (a word as measure 0, "32 bars"
     // as measure 32) and clear the author's events across the range it spans.
+    const std::string* firstPiece = nullptr;
+    const std::string* lastPiece = nullptr;
     for (size_t i = 0; i < pieces.size(); ++i) {
-        if (pieces[i].empty())
+        if (holdsNoLine(pieces[i]))
             continue;
         const std::string fault = LineFault(pieces[i], source);
         if (!fault.empty()) {
@@ -174,13 +178,18 @@ PastePlan PlanPaste(const std::string& text, int64_t targetKey, const std::strin
             plan.refusal = "Line " + std::to_string(number) + ", " + quoted(pieces[i], 60) + ", " + fault + ".";
             return plan;
         }
+        if (!firstPiece)
+            firstPiece = &pieces[i];
+        lastPiece = &pieces[i];
     }
+    if (!firstPiece)
+        return plan;
     plan.nothingToPaste = false;
 
     BeatLine first;
-    first.Load(pieces.front());
+    first.Load(*firstPiece);
     BeatLine last;
-    last.Load(pieces.back());
+    last.Load(*lastPiece);
     plan.target = targetKey;
     plan.offset = saturatingSub(targetKey, first.BeatHundredth());
     plan.end = saturatingAdd(last.BeatHundredth(), plan.offset);
@@ -188,7 +197,7 @@ PastePlan PlanPaste(const std::string& text, int64_t targetKey, const std::strin
 
     plan.lines.reserve(pieces.size());
     for (const std::string& piece : pieces) {
-        if (piece.empty())
+        if (holdsNoLine(piece))
             continue;
         PastedLine pasted;
         pasted.line.Load(piece);

@@ -1,5 +1,7 @@
 #include "ClipboardText.h"
 
+#include "BeatFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -368,6 +370,20 @@ TEST(ClipboardPaste, EveryLineOfTheDemoSongPastes)
     const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(all, 0, "1234");
     EXPECT_FALSE(plan.nothingToPaste);
     EXPECT_EQ(plan.lines.size(), body.size());
+
+    // The whole file, as a text editor copies it: the header holds no event
+    // and is passed over, so the lines land as they do without it.
+    const ClipboardText::PastePlan whole = ClipboardText::PlanPaste(text, 0, "1234");
+    EXPECT_EQ(whole.refusal, "");
+    ASSERT_EQ(whole.lines.size(), body.size());
+    EXPECT_EQ(whole.offset, plan.offset);
+    EXPECT_EQ(whole.end, plan.end);
+    for (size_t i = 0; i < body.size(); ++i)
+        EXPECT_EQ(whole.lines[i].key, plan.lines[i].key) << body[i];
+    // A header alone is nothing to paste, and says nothing.
+    const ClipboardText::PastePlan header = ClipboardText::PlanPaste(std::string(BeatFileHeader) + "\n", 0, "1234");
+    EXPECT_TRUE(header.nothingToPaste);
+    EXPECT_EQ(header.refusal, "");
 }
 
 TEST(ClipboardPaste, TextMadeByCopyAlwaysPastes)
