@@ -305,12 +305,22 @@ void App::QuitIfNoEditorWindow()
     QuitForNoWindow();
 }
 
-void App::TrackEditorWindow(QObject* window)
+void App::TrackEditorWindow(MainWindow* window)
 {
     mEditorWindows.insert(window);
+    // A window whose song did not load is no editor window any more: opening
+    // a song failed, and as after any other failed open the author is asked
+    // for one again, unless an editor window is still open.
+    connect(window, &MainWindow::songFailedToLoad, this, [this, window] {
+        if (mEditorWindows.erase(window) == 0 || !mEditorWindows.empty() || mOpening)
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (mEditorWindows.empty() && !mOpening)
+                DoOpen();
+        });
+    });
     connect(window, &QObject::destroyed, this, [this](QObject* gone) {
-        mEditorWindows.erase(gone);
-        if (mEditorWindows.empty())
+        if (mEditorWindows.erase(gone) > 0 && mEditorWindows.empty())
             QTimer::singleShot(0, this, &App::QuitIfNoEditorWindow);
     });
 }

@@ -8,14 +8,16 @@
 // soon as no editor window is open and nothing else is on screen: when an
 // Open dialog is cancelled and when the last editor window closes. Every
 // other way of opening a song that ends with no editor window (a pick that is
-// no audio file, the song-folder dialog, a set-up, an alert) shows the Open
-// dialog again.
+// no audio file, the song-folder dialog, a set-up, an alert, a song that does
+// not load) shows the Open dialog again.
 #include <QApplication>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
 #include <set>
 #include <string>
+
+class MainWindow;
 
 class App : public QApplication {
     Q_OBJECT
@@ -88,7 +90,7 @@ protected:
     void QuitIfNoEditorWindow();
 
 private:
-    void TrackEditorWindow(QObject* window);
+    void TrackEditorWindow(MainWindow* window);
 
     std::set<QObject*> mEditorWindows;
     bool mShowingAlert = false;

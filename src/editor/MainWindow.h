@@ -41,7 +41,8 @@ public:
     ~MainWindow() override;
 
     // Loads the chosen audio file, its metafile and its beat file. When the
-    // song cannot be loaded the user is told why and the window closes.
+    // song cannot be loaded the user is told why, songFailedToLoad() is
+    // emitted once the alert is answered, and the window closes.
     void LoadSong(const QString& audioFile);
 
     // Controls, reached by name (and index for the control arrays).
@@ -140,6 +141,10 @@ public:
     std::string CurLevelsString() const;
     bool MatchesDiffSelection(const std::string& levels) const;
     void UpdateDifficultyLevels();
+
+signals:
+    // The song did not load and the window is closing (see LoadSong).
+    void songFailedToLoad();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -26,6 +26,11 @@ QString CannotReadMessage(const std::filesystem::path& file, const std::string& 
 {
     return QString::fromStdString(SongFileError("Cannot read", file, reason).what());
 }
+// The alert of a song whose audio (or rows) cannot be had: the file, then why.
+QString UnableToLoadAudio(const QString& audioFile, const QString& reason)
+{
+    return QStringLiteral("Unable to load song\n\n") + audioFile + QStringLiteral("\n\n") + reason;
+}
 }  // namespace
 
 void MainWindow::LoadSong(const QString& audioFile)
@@ -37,7 +42,7 @@ void MainWindow::LoadSong(const QString& audioFile)
 
     connect(mMoviePlayer1, &PlayerStrip::loadFailed, this, [this, audioFile](const QString& reason) {
         if (!mTimelineBuilt) {
-            FailLoad(QStringLiteral("Unable to load song") + QStringLiteral("\n\n") + audioFile);
+            FailLoad(UnableToLoadAudio(audioFile, reason));
             return;
         }
         // Once the song is open the author may hold unsaved edits: say what
@@ -53,8 +58,8 @@ void MainWindow::LoadSong(const QString& audioFile)
         if (mLoadTimerFired)
             BuildLoadedTimeline();
     });
-    if (!mMoviePlayer1->SetMovie(audioFile)) {
-        FailLoad(QStringLiteral("Unable to load song") + QStringLiteral("\n\n") + audioFile);
+    if (QString whyNot; !mMoviePlayer1->SetMovie(audioFile, &whyNot)) {
+        FailLoad(UnableToLoadAudio(audioFile, whyNot));
         return;
     }
 
@@ -113,8 +118,7 @@ void MainWindow::BuildLoadedTimeline()
         failure = QString::fromStdString(error.what());
     }
     if (!failure.isNull()) {
-        FailLoad(QStringLiteral("Unable to load song") + QStringLiteral("\n\n") + mMoviePlayer1->Movie()
-                 + QStringLiteral("\n\n") + failure);
+        FailLoad(UnableToLoadAudio(mMoviePlayer1->Movie(), failure));
         return;
     }
     // Said once, as the rows show and before any edit: the author can still
@@ -138,6 +142,7 @@ void MainWindow::FailLoad(const QString& message)
     QMessageBox box(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
     box.exec();
     modified = false;
+    emit songFailedToLoad();
     close();
 }
 

@@ -139,11 +139,20 @@ PlayerStrip::~PlayerStrip()
     player->stop();
 }
 
-bool PlayerStrip::SetMovie(const QString& audioPath)
+bool PlayerStrip::SetMovie(const QString& audioPath, QString* whyNot)
 {
     const QFileInfo info(audioPath);
-    if (audioPath.isEmpty() || !info.isFile() || !info.isReadable())
+    const QString refusal = audioPath.isEmpty()  ? tr("No file was given.")
+                            : !info.exists()     ? tr("The file does not exist.")
+                            : !info.isFile()     ? tr("It is a folder, not a file.")
+                            : !info.isReadable() ? tr("The file cannot be read (permission denied).")
+                            : info.size() == 0   ? tr("The file is empty.")
+                                                 : QString();
+    if (!refusal.isEmpty()) {
+        if (whyNot)
+            *whyNot = refusal;
         return false;
+    }
     moviePath = info.absoluteFilePath();
     failureReported = false;
     openReported = false;

@@ -34,11 +34,11 @@ public:
     explicit PlayerStrip(QWidget* parent = nullptr);
     ~PlayerStrip() override;
 
-    // Opens the audio file, paused at its start. False (and nothing changed)
-    // when the file does not exist or cannot be read; decoding problems found
-    // later, and a length still unknown after DurationWaitMs, are reported
-    // through loadFailed().
-    bool SetMovie(const QString& audioPath);
+    // Opens the audio file, paused at its start. False (and nothing changed,
+    // the reason in whyNot) when the file does not exist, cannot be read or is
+    // empty; decoding problems found later, and a length still unknown after
+    // DurationWaitMs, are reported through loadFailed().
+    bool SetMovie(const QString& audioPath, QString* whyNot = nullptr);
     // The opened file's path, empty when none.
     QString Movie() const { return moviePath; }
     // Opens the other strip's file in this strip (each keeps its own position).

@@ -473,16 +473,35 @@ private slots:
     {
         QTest::addColumn<QString>("firstPick");  // in the test folder
         QTest::addColumn<QStringList>("answers");
-        QTest::newRow("not an audio file") << "notes.txt" << QStringList();
-        QTest::newRow("song-folder dialog cancelled") << "Tune.wav" << QStringList{cancelCaption()};
-        QTest::newRow("set up") << "Tune.wav" << QStringList{"Set Up"};
-        QTest::newRow("alert") << "Taken/Tune.wav" << QStringList{"Set Up", "OK"};
+        QTest::addColumn<QString>("audio");   // the audio file the last alert names, if any
+        QTest::addColumn<QString>("reason");  // and the reason it gives; "*" for the back end's
+        QTest::newRow("not an audio file") << "notes.txt" << QStringList() << QString() << QString();
+        QTest::newRow("song-folder dialog cancelled")
+            << "Tune.wav" << QStringList{cancelCaption()} << QString() << QString();
+        QTest::newRow("set up") << "Tune.wav" << QStringList{"Set Up"} << QString() << QString();
+        QTest::newRow("alert") << "Taken/Tune.wav" << QStringList{"Set Up", "OK"} << QString() << QString();
+        // A song folder whose audio file cannot be played: the song does not
+        // load, and the alert says why.
+        QTest::newRow("empty audio file")
+            << "Empty.song/Empty.wav" << QStringList{"OK"} << "Empty.song/Empty.wav" << "The file is empty.";
+        QTest::newRow("undecodable audio file")
+            << "Noise.song/Noise.wav" << QStringList{"OK"} << "Noise.song/Noise.wav" << "*";
     }
     void theOpenDialogComesBackUntilASongOpens()
     {
         QFETCH(QString, firstPick);
         QFETCH(QStringList, answers);
+        QFETCH(QString, audio);
+        QFETCH(QString, reason);
         writeFile(mRoot / "notes.txt", "x");
+        for (const char* base : {"Empty", "Noise"}) {
+            const fs::path song = mRoot / (std::string(base) + ".song");
+            fs::create_directories(song);
+            writeFile(song / (std::string(base) + "-meta.txt"), "bpm: 120\n");
+            writeFile(song / (std::string(base) + "-beatdata.csv"), BeatHeader);
+        }
+        writeFile(mRoot / "Empty.song" / "Empty.wav", "");
+        writeFile(mRoot / "Noise.song" / "Noise.wav", std::string(5000, 'n'));
         writeFile(mRoot / "Tune.wav", "RIFF");
         // An item of the audio file's name already in the song folder: the set-up throws.
         fs::create_directories(mRoot / "Taken" / "Tune.song");
@@ -497,9 +516,16 @@ private slots:
         ModalAnswers modal(std::deque<QString>(answers.begin(), answers.end()));
         // Through the event loop, as at launch.
         QTimer::singleShot(0, app, [app] { app->DoOpen(); });
+        // (An audio file that cannot be decoded fails only once its window is up.)
+        QTRY_VERIFY(modal.AllAnswered());
+        QTRY_COMPARE(app->chooseCalls, 2);
         QTRY_COMPARE(app->EditorWindowCount(), 1);
-        QVERIFY(modal.AllAnswered());
-        QCOMPARE(app->chooseCalls, 2);
+        if (!audio.isEmpty()) {
+            const QString text = modal.Seen().constLast().text;
+            const QString named = "Unable to load song\n\n" + QString::fromStdString((mRoot / audio.toStdString()).string()) + "\n\n";
+            QVERIFY2(text.startsWith(named), qPrintable(text));
+            QVERIFY2(reason == "*" ? text.size() > named.size() : text == named + reason, qPrintable(text));
+        }
         QTest::qWait(50);
         QCOMPARE(app->quitRequests, 0);
         QCOMPARE(editorWindows().size(), 1);
@@ -517,6 +543,21 @@ private slots:
         app->choices << QString::fromStdString((mRoot / "notes.txt").string());
         QVERIFY(CommandDispatch::Dispatch("FileOpen", nullptr));
         QCOMPARE(app->chooseCalls, 2);
+        QCOMPARE(app->quitRequests, 0);
+
+        // A song whose audio cannot be played does not open; the other stays.
+        fs::create_directories(mRoot / "Empty.song");
+        writeFile(mRoot / "Empty.song" / "Empty.wav", "");
+        writeFile(mRoot / "Empty.song" / "Empty-meta.txt", "bpm: 120\n");
+        writeFile(mRoot / "Empty.song" / "Empty-beatdata.csv", BeatHeader);
+        app->choices << QString::fromStdString((mRoot / "Empty.song" / "Empty.wav").string());
+        ModalAnswers answers({"OK"});
+        QVERIFY(CommandDispatch::Dispatch("FileOpen", nullptr));
+        QVERIFY(answers.AllAnswered());
+        QTest::qWait(50);
+        QCOMPARE(app->chooseCalls, 3);
+        QCOMPARE(app->EditorWindowCount(), 1);
+        QCOMPARE(editorWindows().size(), 1);
         QCOMPARE(app->quitRequests, 0);
     }
 

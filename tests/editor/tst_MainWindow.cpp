@@ -904,6 +904,7 @@ private slots:
         QTest::newRow("more beats than a timeline shows")
             << "Fast" << "meta:fast" << "Fast.wav\n\nThe song is too long for the timeline: ";
         QTest::newRow("not audio") << "Broken" << "audio:text" << "Broken.wav";
+        QTest::newRow("empty audio file") << "Empty" << "audio:empty" << "Empty.wav\n\nThe file is empty.";
         // A length that does not come within the wait (made short here).
         QTest::newRow("no length in time") << "Slow" << "audio:no-wait" << "Slow.mp3";
     }
@@ -927,6 +928,8 @@ private slots:
             QDir().mkpath(target);
         else if (broken.endsWith("text"))
             TestSupport::WriteText(target, "this is not audio");
+        else if (broken.endsWith("empty"))
+            TestSupport::WriteText(target, "");
         else if (broken.endsWith("fast"))
             TestSupport::WriteText(target, "bpm: 1000000000\n");
         else if (broken.endsWith("sparse")) {
@@ -961,8 +964,11 @@ private slots:
             QCOMPARE(QFileInfo(target).size(), qint64(1) << 40);
         QVERIFY2(text.startsWith("Unable to load song\n\n"), qPrintable(text));
         QVERIFY2(text.contains(named), qPrintable(text));
-        if (broken.startsWith("audio"))
-            QCOMPARE(text, QString("Unable to load song\n\n") + audio);
+        // The audio file's alert names the file, then why it cannot be played.
+        if (broken.startsWith("audio")) {
+            QVERIFY2(text.startsWith(QString("Unable to load song\n\n") + audio + "\n\n"), qPrintable(text));
+            QVERIFY2(text.size() > QString("Unable to load song\n\n").size() + audio.size() + 4, qPrintable(text));
+        }
     }
 
     // Without a tempo no row lies on a beat: the song does not open, the
