@@ -186,10 +186,11 @@ void PlayerStrip::OpenSource()
     if (QFileInfo(moviePath).suffix().compare(QStringLiteral("mp3"), Qt::CaseInsensitive) == 0) {
         QFile file(moviePath);
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        if (const auto stream = ScanMp3(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
+        const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
+        if (const auto stream = ScanMp3(view)) {
             scannedSeconds = stream->Seconds();
-            if (const std::string header = MakeSeekHeader(*stream); !header.empty())
-                playedCopy = WriteWithSeekHeader(bytes, static_cast<qsizetype>(stream->firstFrame), header);
+            if (const std::string withHeader = WithSeekHeader(view, *stream); !withHeader.empty())
+                playedCopy = WriteCopy(withHeader);
         }
     }
     player->setSource(QUrl::fromLocalFile(playedCopy ? playedCopy->fileName() : moviePath));
@@ -199,14 +200,11 @@ void PlayerStrip::OpenSource()
     UpdateRange();
 }
 
-QTemporaryFile* PlayerStrip::WriteWithSeekHeader(const QByteArray& bytes, qsizetype insertAt, const std::string& header)
+QTemporaryFile* PlayerStrip::WriteCopy(const std::string& bytes)
 {
     auto* copy = new QTemporaryFile(QDir::tempPath() + QStringLiteral("/korvane-XXXXXX.mp3"), this);
-    const qsizetype headerSize = static_cast<qsizetype>(header.size());
-    if (copy->open() && copy->write(bytes.constData(), insertAt) == insertAt
-        && copy->write(header.data(), headerSize) == headerSize
-        && copy->write(bytes.constData() + insertAt, bytes.size() - insertAt) == bytes.size() - insertAt
-        && copy->flush())
+    const auto size = static_cast<qint64>(bytes.size());
+    if (copy->open() && copy->write(bytes.data(), size) == size && copy->flush())
         return copy;
     // No room for the copy: the file plays as it is, its length estimated.
     delete copy;

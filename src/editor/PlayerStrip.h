@@ -78,7 +78,7 @@ private:
     void UpdateRange();
     void UpdateSlider();
     void OpenSource();
-    QTemporaryFile* WriteWithSeekHeader(const QByteArray& bytes, qsizetype insertAt, const std::string& header);
+    QTemporaryFile* WriteCopy(const std::string& bytes);
     void MediaStatusChanged();
     void Preroll();
     void EndPreroll();

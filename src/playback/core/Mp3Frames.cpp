@@ -240,3 +240,19 @@ std::string MakeSeekHeader(const Mp3Stream& s)
     }
     return out;
 }
+
+std::string WithSeekHeader(std::string_view bytes, const Mp3Stream& stream)
+{
+    const std::string header = MakeSeekHeader(stream);
+    if (header.empty() || stream.firstFrame > bytes.size())
+        return {};
+    std::string out;
+    out.reserve(bytes.size() + header.size());
+    out.append(bytes.substr(0, stream.firstFrame)).append(header).append(bytes.substr(stream.firstFrame));
+    const auto again = ScanMp3(out);
+    const auto counted = static_cast<int64_t>(stream.frameStarts.size());
+    if (!again || !again->hasSeekHeader || again->firstFrame != stream.firstFrame || again->frames != counted
+        || again->Seconds() != stream.Seconds())
+        return {};
+    return out;
+}

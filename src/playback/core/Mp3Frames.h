@@ -35,3 +35,9 @@ std::optional<Mp3Stream> ScanMp3(std::string_view bytes);
 // counted stream, to go just before its first frame; it decodes to nothing.
 // Empty when the stream already has a seek header or counted no frames.
 std::string MakeSeekHeader(const Mp3Stream& stream);
+
+// The scanned bytes with MakeSeekHeader's frame put in before the first
+// frame. Empty when there is no header to make, or when the bytes with it do
+// not read back as the same stream behind that header (junk before the first
+// frame could then pass for the start of the stream).
+std::string WithSeekHeader(std::string_view bytes, const Mp3Stream& stream);

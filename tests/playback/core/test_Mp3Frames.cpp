@@ -183,7 +183,7 @@ TEST(ScanMp3, RefusesWhatHoldsNoLayerIIIStream)
         EXPECT_FALSE(ScanMp3(c.bytes)) << c.what;
 }
 
-TEST(MakeSeekHeader, GivesAHeaderlessStreamItsCountAndTable)
+TEST(SeekHeader, GivesAHeaderlessStreamItsCountAndTable)
 {
     const FrameSpec mpeg25{Mpeg25, 1, 2, true};  // 8 kbit/s frames are too small to hold the header
     const struct {
@@ -204,6 +204,7 @@ TEST(MakeSeekHeader, GivesAHeaderlessStreamItsCountAndTable)
         // The header goes before the first frame; read again, the file has the
         // same length, now from the header.
         const std::string withHeader = c.tag + header + c.frames;
+        EXPECT_EQ(WithSeekHeader(c.tag + c.frames, *plain), withHeader) << c.what;
         const auto read = ScanMp3(withHeader);
         ASSERT_TRUE(read) << c.what;
         EXPECT_TRUE(read->hasSeekHeader) << c.what;
