@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "Mp3Frames.h"
+#include "SongSinkTuning.h"
 
 #include "FocusRing.h"
 
@@ -58,6 +59,7 @@ PlayerStrip::PlayerStrip(QWidget* parent) : QWidget(parent)
     setAutoFillBackground(true);
 
     player = new QMediaPlayer(this);
+    SongSinkTuning::Install();
     audioOutput = new QAudioOutput(this);
     player->setAudioOutput(audioOutput);
 
