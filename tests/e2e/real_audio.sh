@@ -75,7 +75,24 @@ take() {
     local n=$1 recording=$work/take$1.f32 status=0
     parec -d rec.monitor --raw --format=float32le --rate=44100 --channels=2 --latency-msec=5 >"$recording" &
     recorder_pid=$!
-    sleep 0.5
+    # Play only once the recording runs: parec's first bytes come 0.9 to 1.9 s
+    # after it starts on these machines, and a song started earlier loses its
+    # first beats to a recorder not yet listening.
+    local waited=0
+    until [ -s "$recording" ]; do
+        if ! kill -0 "$recorder_pid" 2>/dev/null; then
+            wait "$recorder_pid" || true
+            recorder_pid=""
+            echo "take $n: parec ended before it recorded anything" >&2
+            return 1
+        fi
+        if [ "$waited" -ge 100 ]; then
+            echo "take $n: parec recorded nothing within 10 s" >&2
+            return 1
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
     QT_QPA_PLATFORM=offscreen timeout 90 "$player" "$work/take$n" >"$artifacts/player-take$n.log" 2>&1 &
     player_pid=$!
     wait "$player_pid" || status=$?
