@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "Mp3Frames.h"
 #include "SongSinkTuning.h"
@@ -110,6 +111,10 @@ PlayerStrip::PlayerStrip(QWidget* parent) : QWidget(parent)
 
     connect(player, &QMediaPlayer::playbackStateChanged, this, &PlayerStrip::UpdateButtons);
     connect(player, &QMediaPlayer::positionChanged, this, &PlayerStrip::UpdateSlider);
+    connect(player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
+        if (playedFrom >= 0 && ms > playedFrom + StartSlackMs)
+            playedFrom = -1;
+    });
     connect(player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
         UpdateRange();
         if (ms > 0) {
@@ -159,6 +164,8 @@ bool PlayerStrip::SetMovie(const QString& audioPath, QString* whyNot)
     failureReported = false;
     openReported = false;
     streamEndsAtStart = false;
+    playWhenLoaded = false;
+    playedFrom = -1;
     EndPreroll();
     player->stop();
     OpenSource();
@@ -254,6 +261,12 @@ void PlayerStrip::Play()
 {
     if (moviePath.isEmpty())
         return;
+    // A Play before the back end has finished loading can end at once where
+    // it starts (a busy machine may tell the length before that): it waits.
+    if (player->mediaStatus() == QMediaPlayer::LoadingMedia) {
+        playWhenLoaded = true;
+        return;
+    }
     // The preroll's pause ended the stream where the length known then said:
     // at 0, so that this Play would end at once. Stopping seeks again, now up
     // to the whole length.
@@ -264,11 +277,27 @@ void PlayerStrip::Play()
         if (at > 0)
             player->setPosition(at);
     }
+    playedFrom = player->position();
     player->play();
+}
+
+void PlayerStrip::EndOfMedia()
+{
+    // Some streams (Layer II frames, on a busy machine) end where a Play
+    // begins, long before the song's end: the Play is then made once more,
+    // which starts the stream afresh with the whole length known.
+    const qint64 from = std::exchange(playedFrom, -1);
+    if (from < 0 || player->position() > from + StartSlackMs || player->duration() <= from + StartSlackMs)
+        return;
+    player->play();
+    if (from > 0)
+        player->setPosition(from);
 }
 
 void PlayerStrip::Pause()
 {
+    playWhenLoaded = false;
+    playedFrom = -1;
     player->pause();
 }
 
@@ -330,10 +359,16 @@ void PlayerStrip::MediaStatusChanged()
     case QMediaPlayer::BufferedMedia:
         if (!openReported) {
             openReported = true;
-            if (player->duration() <= 0)
+            // A Play that waited tells the length as well as a preroll would.
+            if (player->duration() <= 0 && !playWhenLoaded)
                 Preroll();
             emit opened();
         }
+        if (std::exchange(playWhenLoaded, false))
+            Play();
+        break;
+    case QMediaPlayer::EndOfMedia:
+        EndOfMedia();
         break;
     case QMediaPlayer::InvalidMedia:
         Failed(player->errorString());

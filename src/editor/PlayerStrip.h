@@ -81,6 +81,9 @@ private:
     QTemporaryFile* WriteCopy(const std::string& bytes);
     void MediaStatusChanged();
     void Preroll();
+    void EndOfMedia();
+    // How far a song may have moved and still count as stopped where it began.
+    static constexpr qint64 StartSlackMs = 50;
     void EndPreroll();
     void Failed(const QString& reason);
 
@@ -99,6 +102,10 @@ private:
     QString moviePath;
     bool prerolling = false;
     bool streamEndsAtStart = false;  // prerolled while the length was unknown
+    bool playWhenLoaded = false;     // Play came while the audio was still loading
+    // Play was asked for at this position (ms) and the song has not been
+    // heard moving since; -1 when not.
+    qint64 playedFrom = -1;
     bool failureReported = false;
     bool openReported = false;
 };

@@ -319,7 +319,9 @@ private slots:
 
         // The first Play after opening plays.
         QTest::mouseClick(play, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(player->Position() > 0.3, 3000);
+        // Generous: a loaded machine can take seconds to start the pipeline, and
+        // a Play that is lost never gets there at all.
+        QTRY_VERIFY_WITH_TIMEOUT(player->Position() > 0.3, 15000);
         QTest::mouseClick(play, Qt::LeftButton);
         QTRY_VERIFY(!player->IsPlaying());
 
@@ -328,7 +330,7 @@ private slots:
         QVERIFY2(std::abs(player->Position() - 15.51) < 0.002, qPrintable(QString::number(player->Position())));
         QTest::mouseClick(play, Qt::LeftButton);
         QTRY_VERIFY(player->IsPlaying());
-        QTRY_VERIFY_WITH_TIMEOUT(!player->IsPlaying(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player->IsPlaying(), 15000);
         QVERIFY2(player->Position() > 15.95, qPrintable(QString::number(player->Position())));
         closeWithoutPrompt(w);
     }

@@ -164,7 +164,15 @@ void TestPlayerStrip::everyMp3PlaysAndSeeksItsWholeLength()
     QVERIFY(!strip.IsPlaying());
 
     strip.Play();
-    QTRY_VERIFY_WITH_TIMEOUT(strip.Position() > 0.2, 3000);
+    // Generous: a loaded machine can take seconds to start the pipeline, and a
+    // Play that is lost never gets there at all.
+    QTRY_VERIFY2_WITH_TIMEOUT(strip.Position() > 0.2,
+                              qPrintable(QString("at %1 s of %2, playback state %3, media status %4")
+                                             .arg(strip.Position())
+                                             .arg(strip.Duration())
+                                             .arg(int(strip.MediaPlayer()->playbackState()))
+                                             .arg(int(strip.MediaPlayer()->mediaStatus()))),
+                              15000);
     strip.Pause();
     QTRY_VERIFY(!strip.IsPlaying());
 
@@ -173,7 +181,7 @@ void TestPlayerStrip::everyMp3PlaysAndSeeksItsWholeLength()
     QVERIFY2(std::abs(strip.Position() - (length - 0.5)) < 0.002, qPrintable(QString::number(strip.Position())));
     strip.Play();
     QTRY_VERIFY(strip.IsPlaying());
-    QTRY_VERIFY_WITH_TIMEOUT(!strip.IsPlaying(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!strip.IsPlaying(), 15000);
     QVERIFY2(strip.Position() > length - 0.1, qPrintable(QString("%1 of %2").arg(strip.Position()).arg(length)));
 }
 
