@@ -200,6 +200,7 @@ void MainWindow::CreateControls()
         field->selectAll();
         return true;
     });
+    CommandDispatch::RegisterEnableHook(field, [this] { CommentFld_EnableMenuItems(); });
 
     // 24-28 the level toggles.
     mLabel1 = new QLabel(QStringLiteral("Levels:"), w);

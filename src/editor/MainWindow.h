@@ -98,6 +98,7 @@ public:
     bool TimelineLst_ContextualMenuAction(QAction* item);
     bool TimelineLst_KeyDown(const QString& key);
     void TimelineLst_EnableMenuItems();
+    void CommentFld_EnableMenuItems();
     bool TimelineLst_Copy();
     void TimelineLst_ClearSelectedRows();
     bool TimelineLst_Paste();

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -12,6 +13,7 @@
 
 #include "ClipboardText.h"
 #include "CustomClipListbox.h"
+#include "MainMenuBar.h"
 #include "MainWindow.h"
 #include "SimpleControls.h"
 #include "StringUtils.h"
@@ -223,6 +225,23 @@ void MainWindow::TimelineLst_EnableMenuItems()
         EditCopy()->setEnabled(true);
         EditClear()->setEnabled(true);
     }
+}
+
+void MainWindow::CommentFld_EnableMenuItems()
+{
+    // The field keeps its items from the window's handlers (a Paste in the
+    // field must never paste rows), but one that would leave its text as it
+    // is shows disabled, as in the field's own context menu. The clipboard is
+    // not asked: this runs on every key press, and another program may be
+    // slow to answer.
+    const bool selected = mCommentFld->hasSelectedText();
+    const bool editable = !mCommentFld->isReadOnly();
+    MainMenuBar& bar = MainMenuBar::Instance();
+    bar.Item(QStringLiteral("EditCut"))->setEnabled(selected && editable);
+    bar.Item(QStringLiteral("EditCopy"))->setEnabled(selected);
+    bar.Item(QStringLiteral("EditPaste"))->setEnabled(editable);
+    bar.Item(QStringLiteral("EditClear"))->setEnabled(selected && editable);
+    bar.Item(QStringLiteral("EditSelectAll"))->setEnabled(!mCommentFld->text().isEmpty());
 }
 
 // ---- the window's menu handlers

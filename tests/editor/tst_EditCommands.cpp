@@ -411,25 +411,46 @@ private slots:
         QCOMPARE(w->TimelineLst()->ListIndex(), w->RowForBeat100(400));
         QVERIFY(!w->TimelineLst()->Selected(0));
 
-        // The comment field takes Select All, and Undo once there is typing to undo.
+        // The comment field takes Select All, and Undo once there is typing to
+        // undo; what would leave its text as it is shows disabled: Cut, Copy
+        // and Delete without a selection.
+        const QStringList fieldItems = {"FileClose", "FileSave", "FileQuit", "EditPaste", "EditSelectAll"};
+        QStringList fieldWithUndo = fieldItems;
+        fieldWithUndo.insert(3, "EditUndo");
         w->CommentFld()->setFocus();
-        QCOMPARE(enabled(), windowItems + QStringList{"EditSelectAll"});
+        QCOMPARE(enabled(), fieldItems);
         w->CommentFld()->end(false);
         QTest::keyClicks(w->CommentFld(), "!");
         QCOMPARE(w->Lines().at(400).Items[0].Comment, std::string("note!"));
         showEditMenu();
-        QCOMPARE(enabled(), withUndo + QStringList{"EditSelectAll"});
+        QCOMPARE(enabled(), fieldWithUndo);
         bar.Item("EditUndo")->trigger();
         QCOMPARE(w->CommentFld()->text(), QString("note"));
         QCOMPARE(w->Lines().at(400).Items[0].Comment, std::string("note"));
         bar.Item("EditSelectAll")->trigger();
         QCOMPARE(w->CommentFld()->selectedText(), QString("note"));
+        showEditMenu();
+        QCOMPARE(enabled(), (QStringList{"FileClose", "FileSave", "FileQuit", "EditCut", "EditCopy", "EditPaste",
+                                         "EditClear", "EditSelectAll"}));
         // Another row's comment comes with no history: Undo cannot reach back
         // into the row before.
         QTest::keyClicks(w->CommentFld(), "x");
         selectKeys(*w, {0});
         showEditMenu();
         QVERIFY(!bar.Item("EditUndo")->isEnabled());
+
+        // On a row without a target the field is read-only and empty: none of
+        // the Edit items is enabled, and its Paste never reaches the rows.
+        selectKeys(*w, {100});
+        w->CommentFld()->setFocus();
+        QVERIFY(w->CommentFld()->isReadOnly());
+        showEditMenu();
+        QCOMPARE(enabled(), (QStringList{"FileClose", "FileSave", "FileQuit"}));
+        const size_t linesBefore = w->Lines().size();
+        QGuiApplication::clipboard()->setText("3,1,1234,Bash,1,0,,");
+        QTest::keyClick(w->CommentFld(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w->Lines().size(), linesBefore);
+        QCOMPARE(w->CommentFld()->text(), QString());
 
         // With the BPM Estimator in front, nothing of the editor's can be chosen.
         w->BPMBtn()->click();
