@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "BeatKey.h"
 #include "LineArray.h"
 #include "Tempo.h"
 
@@ -24,8 +25,7 @@ struct PlannedRow {
 
 namespace TimelinePlan {
 
-// The subdivision offsets of a whole beat, in row order.
-inline constexpr int64_t kSubdivisionOffsets[5] = {25, 33, 50, 66, 75};
+using ::kSubdivisionOffsets;
 // A rebuild refuses songs longer than a timeline shows, before it reserves
 // anything for their rows.
 inline constexpr int64_t kMaxWholeBeat = MaxTimelineBeats - 1;
