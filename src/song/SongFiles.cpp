@@ -7,10 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+
+#include "Leftovers.h"
 
 namespace fs = std::filesystem;
 
@@ -240,33 +241,12 @@ bool IsTemporaryNameFor(const std::string& name, const std::string& hash)
 }
 
 // Removes the temporary files that earlier saves of the file left behind.
-// Every writer holds a lock on its temporary file until it is renamed, so a
-// file that can be locked here belongs to no running save; one that cannot
-// (a save in progress, or a file system without locks) is left alone, and so
-// is anything that is not a plain file.
+// Every writer holds its temporary file claimed until it is renamed, so one
+// that nobody holds belongs to no running save.
 void RemoveLeftovers(const fs::path& folder, const fs::path& file)
 {
     const std::string hash = NameHash(file);
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!IsTemporaryNameFor(it->path().filename().string(), hash))
-            continue;
-        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(it->path().c_str());
-        ::close(fd);
-    }
-}
-
-// True when the name still leads to the open file.
-bool NameIsFile(const fs::path& name, int fd)
-{
-    struct stat byName {}, byFd {};
-    return ::lstat(name.c_str(), &byName) == 0 && ::fstat(fd, &byFd) == 0 && byName.st_dev == byFd.st_dev &&
-           byName.st_ino == byFd.st_ino;
+    RemoveUnclaimedFiles(folder, [&hash](const std::string& name) { return IsTemporaryNameFor(name, hash); });
 }
 
 }  // namespace
@@ -390,14 +370,11 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& file) : mFile(file), mTarget(
         if (mFd < 0)
             continue;
         // Marks the file as in use until the rename; the lock lives as long as
-        // either descriptor, so closing mFd before the rename keeps it. A file
-        // system without locks leaves the file unmarked, and leftovers there
-        // are never removed.
+        // either descriptor, so closing mFd before the rename keeps it.
         mLockFd = ::dup(mFd);
-        const bool lockedByOther = mLockFd >= 0 && ::flock(mLockFd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
         // Another save may have taken the new file for a leftover between its
         // creation and the lock, and be removing it: then take a new name.
-        if (lockedByOther || !NameIsFile(mTemporary, mFd)) {
+        if (!ClaimNewFile(mLockFd >= 0 ? mLockFd : mFd, mTemporary)) {
             ReleaseLock();
             ::close(mFd);
             mFd = -1;
