@@ -273,6 +273,33 @@ TEST_F(SongFolderTest, SetUpKeepsALinkedAudioFileReachable)
     EXPECT_EQ(fs::read_symlink(dir / "music/other/x.mp3"), fs::path("../../lib/x.mp3"));
 }
 
+// A relative link resolves from the folder it really lies in. When the
+// song's folder is reached through a linked folder, ".." in the link leads
+// elsewhere than ".." in the path the author chose, where a file of the same
+// name may lie: the new link leads to the file the old one led to.
+TEST_F(SongFolderTest, SetUpKeepsALinkReachableThroughALinkedFolder)
+{
+    Make({"real/deep/lib/x.mp3", "real/deep/lib/z.mp3", "real/deep/music/", "real/elsewhere/", "via/lib/x.mp3",
+          "via/lib/z.mp3"});
+    fs::create_directory_symlink(dir / "real/deep/music", dir / "via/music");
+    fs::create_symlink("../lib/x.mp3", dir / "real/deep/music/x.mp3");
+    // The song folder itself a link too.
+    fs::create_symlink("../lib/z.mp3", dir / "real/deep/music/z.mp3");
+    fs::create_directory_symlink(dir / "real/elsewhere", dir / "real/deep/music/z.song");
+    ASSERT_EQ(Get(dir / "via/music/x.mp3"), "content of real/deep/lib/x.mp3");
+
+    for (const char* name : {"x", "z"}) {
+        const SongFiles files = PrepareSongFolder(dir / "via/music" / (std::string(name) + ".mp3"));
+        EXPECT_EQ(files.audioFile, dir / "via/music" / (std::string(name) + ".song") / (std::string(name) + ".mp3"));
+        EXPECT_TRUE(fs::is_symlink(files.audioFile)) << name;
+        EXPECT_EQ(Get(files.audioFile), "content of real/deep/lib/" + std::string(name) + ".mp3") << name;
+        EXPECT_TRUE(CheckSongFolder(files.audioFile).passed) << name;
+    }
+    EXPECT_EQ(fs::read_symlink(dir / "real/deep/music/x.song/x.mp3"), fs::path("../../lib/x.mp3"));
+    EXPECT_EQ(Get(dir / "real/elsewhere/z.mp3"), "content of real/deep/lib/z.mp3");
+    EXPECT_EQ(Get(dir / "via/lib/x.mp3"), "content of via/lib/x.mp3");
+}
+
 TEST_F(SongFolderTest, SetUpReportsAFileInTheSongFoldersPlace)
 {
     Make({"q/S.mp3", "q/S.song"});

@@ -72,14 +72,24 @@ std::string Frames(int count, FrameSpec f = {}, bool vbr = false)
 }
 
 // The first frame of a LAME-made file: a Xing (or Info) header with the
-// frame count, and a LAME tag naming the encoder's delay and padding.
-std::string XingFrame(const char* id, uint32_t frames, int delay = -1, int padding = 0)
+// frame count, and a LAME tag naming the encoder's delay and padding. With
+// allFields, the header holds what LAME writes by default: the frame count,
+// the byte count, the table of contents and the VBR scale, in that order.
+std::string XingFrame(const char* id, uint32_t frames, int delay = -1, int padding = 0, bool allFields = false,
+                      const FrameSpec& spec = {})
 {
-    std::string body(32, '\0');
-    body += std::string(id) + Be(1 | 8) + Be(frames) + Be(0);  // frames and the VBR scale
+    std::string body(spec.mono ? 17 : 32, '\0');  // the side information
+    if (allFields) {
+        std::string toc;
+        for (int i = 0; i < 100; ++i)
+            toc += static_cast<char>(i * 256 / 100);
+        body += std::string(id) + Be(1 | 2 | 4 | 8) + Be(frames) + Be(frames * 417) + toc + Be(78);
+    } else {
+        body += std::string(id) + Be(1 | 8) + Be(frames) + Be(0);  // frames and the VBR scale
+    }
     if (delay >= 0)
         body += "LAME3.100" + std::string(12, '\0') + Be(uint32_t(delay) << 12 | uint32_t(padding), 3);
-    return Frame({}, body);
+    return Frame(spec, body);
 }
 
 std::string VbriFrame(uint32_t frames)
@@ -147,6 +157,11 @@ TEST(ScanMp3, LengthOfEveryKindOfFile)
         {"Xing header: its count wins", XingFrame("Xing", 1000) + Frames(20, {}, true), Seconds(1000), true},
         {"Info header with a LAME tag", XingFrame("Info", 100, 576, 1000) + Frames(100),
          (100 * 1152 - 576 - 1000) / 44100.0, true},
+        {"Xing header with every field, then a LAME tag", XingFrame("Xing", 100, 576, 1000, true) + Frames(100, {}, true),
+         (100 * 1152 - 576 - 1000) / 44100.0, true},
+        {"Info header with every field, then a LAME tag, mono",
+         XingFrame("Info", 90, 576, 1584, true, {Mpeg1, 9, 0, true}) + Frames(90, {Mpeg1, 9, 0, true}),
+         (90 * 1152 - 576 - 1584) / 44100.0, true},
         {"Xing header after ID3v2", Id3v2(FalseSync) + XingFrame("Xing", 60) + Frames(60, {}, true), Seconds(60),
          true},
         {"VBRI header", VbriFrame(500) + Frames(20, {}, true), Seconds(500), true},
