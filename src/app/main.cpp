@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "App.h"
+#include "PlayerStrip.h"
 
 int main(int argc, char* argv[])
 {
@@ -20,6 +21,9 @@ int main(int argc, char* argv[])
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
     App app(argc, argv);
+    // A run that was killed, or crashed, left the copies of the songs it
+    // played in the temporary folder; they go before any song opens.
+    PlayerStrip::RemoveLeftoverCopies();
     // Started without a document: ask for a song once the event loop runs.
     QTimer::singleShot(0, &app, &App::Event_NewDocument);
     return app.exec();

@@ -2,6 +2,8 @@
 
 #include <QAudioOutput>
 #include <QDir>
+#include <QElapsedTimer>
+#include <cstdio>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -23,8 +25,12 @@
 #include "SongSinkTuning.h"
 
 #include "FocusRing.h"
+#include "Leftovers.h"
 
 namespace {
+
+// The name of a song's copy in the temporary folder.
+constexpr const char* kCopyTemplate = "korvane-XXXXXX.mp3";
 
 QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip)
 {
@@ -211,13 +217,36 @@ void PlayerStrip::OpenSource()
 
 QTemporaryFile* PlayerStrip::WriteCopy(const std::string& bytes)
 {
-    auto* copy = new QTemporaryFile(QDir::tempPath() + QStringLiteral("/korvane-XXXXXX.mp3"), this);
     const auto size = static_cast<qint64>(bytes.size());
-    if (copy->open() && copy->write(bytes.data(), size) == size && copy->flush())
-        return copy;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        auto* copy = new QTemporaryFile(QDir::tempPath() + QLatin1Char('/') + QLatin1String(kCopyTemplate), this);
+        if (!copy->open())
+            break;
+        // Claimed for as long as the copy is open, so that another run's
+        // clean-up leaves it alone; one that took the new file for a leftover
+        // before the claim is removing it, and the copy is made anew.
+        if (!ClaimNewFile(copy->handle(), QFile::encodeName(copy->fileName()).toStdString())) {
+            copy->setAutoRemove(false);
+            delete copy;
+            continue;
+        }
+        if (copy->write(bytes.data(), size) == size && copy->flush())
+            return copy;
+        delete copy;
+        break;
+    }
     // No room for the copy: the file plays as it is, its length estimated.
-    delete copy;
     return nullptr;
+}
+
+size_t PlayerStrip::RemoveLeftoverCopies()
+{
+    // Enough for any temporary folder in ordinary use, read in a few tens of
+    // milliseconds; copies beyond it wait for a later start.
+    constexpr size_t maxEntries = 100000;
+    return RemoveUnclaimedFiles(
+        QFile::encodeName(QDir::tempPath()).toStdString(),
+        [](const std::string& name) { return MatchesNameTemplate(name, kCopyTemplate); }, maxEntries);
 }
 
 double PlayerStrip::Position() const

@@ -62,6 +62,13 @@ public:
     // The underlying player, for whoever needs more than the above.
     QMediaPlayer* MediaPlayer() const { return player; }
 
+    // Removes, from the temporary folder, the copies of songs (see OpenSource)
+    // that no running editor holds: those left by a killed or crashed run.
+    // Each strip holds its copy claimed as long as it plays it. Reads a
+    // bounded number of the folder's entries, so that a huge temporary folder
+    // does not hold up start-up. Returns how many copies were removed.
+    static size_t RemoveLeftoverCopies();
+
 signals:
     // The media has been opened and can play.
     void opened();
