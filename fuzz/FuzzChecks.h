@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "BeatFile.h"
+#include "BeatKey.h"
 #include "BeatLine.h"
 #include "GeneralBeatLine.h"
 #include "Text.h"
@@ -169,10 +170,30 @@ inline void CheckKeysFollowBeats(const SongLines& lines)
     }
 }
 
+// The lines that a file holding the model tells of even as the editor wrote
+// it: the model's own values, kept by every save, that a hand-made file
+// probably did not mean (blanks around the levels or the event type, a beat
+// that no row shows).
+inline int64_t LinesToldAsWritten(const SongLines& written)
+{
+    auto blanksAround = [](const std::string& field) {
+        return !field.empty() && (field.front() == ' ' || field.front() == '\t' || field.back() == ' ' ||
+                                  field.back() == '\t');
+    };
+    int64_t count = 0;
+    for (const auto& [key, lineArray] : written)
+        for (const BeatLine& line : lineArray.Items)
+            count += blanksAround(line.Levels) || blanksAround(line.EventType) || !KeyHasRow(key);
+    return count;
+}
+
 // A save writes one line per line of the model and nothing a reader refuses;
 // reading it back gives the model as saved, and saving that again gives the
-// same bytes.
-inline void CheckSaveAndReload(SongLines& model)
+// same bytes. The file tells of no line that the next save would change, nor
+// of any quote, only of the lines whose values the model holds as they are
+// (LinesToldAsWritten); with readWithoutReport (the model was read from a
+// file that told of nothing), of none at all.
+inline void CheckSaveAndReload(SongLines& model, bool readWithoutReport = false)
 {
     const SongLines expected = AsWritten(model);
     const std::string text = BeatFileText(model);
@@ -188,7 +209,12 @@ inline void CheckSaveAndReload(SongLines& model)
 
     BeatFileReport report;
     SongLines reread = ParseBeatText(text, &report);
-    Check(report.Empty(), "a file the editor wrote opens without a report", report.Message("saved") + "\n" + Shown(text));
+    int64_t toldAsWritten = report.Count(BeatFileReport::BlanksAround) + report.Count(BeatFileReport::NoRow);
+    Check(report.Count() == toldAsWritten && toldAsWritten == LinesToldAsWritten(expected),
+          "a file the editor wrote tells only of the blanks and the beats without rows that its lines hold",
+          report.Message("saved") + "\n" + Shown(text));
+    Check(!readWithoutReport || report.Empty(), "a file read without a report saves to one read without a report",
+          report.Message("saved") + "\n" + Shown(text));
     CheckSameModel(expected, reread, "read, write, read gives the same model");
     Check(BeatFileText(reread) == text, "saving the reloaded song gives the same bytes", Shown(text));
 }

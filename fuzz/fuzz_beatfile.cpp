@@ -88,6 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzChecks::Check(read == kept, "a save keeps every line of a file read without a report",
                           FuzzChecks::Shown(text));
     }
-    FuzzChecks::CheckSaveAndReload(song);
+    FuzzChecks::CheckSaveAndReload(song, report.Empty());
     return 0;
 }

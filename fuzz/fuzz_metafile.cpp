@@ -45,6 +45,13 @@ std::string Describe(const MetaInfo& info)
         std::snprintf(number, sizeof number, " %a", beat);
         out += number;
     }
+    // What the author is told of values that hold more than their number.
+    for (const MetaValueNote& note : info.notes) {
+        char used[40];
+        std::snprintf(used, sizeof used, "%a", note.used);
+        out += " | line " + std::to_string(note.line) + " " + note.entry + " " + FuzzChecks::Shown(note.written) +
+               " " + used + " " + std::to_string(note.times) + " from " + std::to_string(note.firstTime);
+    }
     return out;
 }
 
@@ -77,6 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzChecks::Check(info.tempo != nullptr, "a metafile that was read gives a tempo map");
 
     const std::string seen = Describe(info);
+    int64_t lastLine = 0;
+    for (const MetaValueNote& note : info.notes) {
+        FuzzChecks::Check(note.line > lastLine && note.line <= static_cast<int64_t>(CountLines(body)),
+                          "notes name lines of the file, in order", seen);
+        lastLine = note.line;
+    }
+    FuzzChecks::Check(MetaFileMessage(info, "m").empty() == info.notes.empty(), "every note is told", seen);
     for (const char* ending : {"\n", "\r\n", "\r"})
         FuzzChecks::Check(Describe(ParseMetaText(WithLineEndings(body, ending))) == seen,
                           "LF, CR LF and CR end a metafile line alike", FuzzChecks::Shown(text));

@@ -63,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzChecks::Check(again == fields, "split, join, split is stable",
                       "line " + FuzzChecks::Shown(text) + "\n  fields" + ShownFields(fields) + "\n  joined " +
                           FuzzChecks::Shown(joined) + "\n  split again" + ShownFields(again));
+    FuzzChecks::Check(!StringUtils::QuotesChangeReading(joined, ","), "the editor's quoting reads as written",
+                      "joined " + FuzzChecks::Shown(joined));
 
     // Any fields at all (here the text's LF-separated pieces) come back from a
     // join and a split, quotes, blanks and separators included.
@@ -79,6 +81,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzChecks::Check(splitPieces == pieces, "joined fields split back unchanged",
                       "fields" + ShownFields(pieces) + "\n  joined " + FuzzChecks::Shown(joinedPieces) +
                           "\n  split" + ShownFields(splitPieces));
+    FuzzChecks::Check(!StringUtils::QuotesChangeReading(joinedPieces, ","), "the editor's quoting reads as written",
+                      "joined " + FuzzChecks::Shown(joinedPieces));
+    // Read without a word about quotes, a line reads as its fields taken
+    // one by one: a field wrapped whole loses its wrapping and halves its
+    // quotes, and any other field is exactly as written.
+    if (!StringUtils::QuotesChangeReading(text, ",")) {
+        const std::vector<std::string> raw = SplitReference::SplitQuoted(text, ",", false);
+        for (size_t i = 0; i < raw.size(); ++i) {
+            const std::string& written = raw[i];
+            const bool wrapped = written.size() >= 2 && written.front() == '"' && written.back() == '"';
+            std::string expected = wrapped ? std::string() : written;
+            for (size_t k = 1; wrapped && k + 1 < written.size(); ++k) {
+                expected += written[k];
+                k += written[k] == '"';  // the second of a doubled quote
+            }
+            FuzzChecks::Check(expected == fields[i] && (wrapped || written.find(',') == std::string::npos),
+                              "a line without quotes that change it reads as written",
+                              "line " + FuzzChecks::Shown(text) + "\n  field " + FuzzChecks::Shown(written) +
+                                  " read " + FuzzChecks::Shown(fields[i]));
+        }
+    }
 
     BeatLine line;
     const BeatLine::Loss loss = line.Load(text);
@@ -106,6 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                           FuzzChecks::Shown(saved) + "\n  direct  " + FuzzChecks::Shown(saved.Save()) +
                               "\n  general " + FuzzChecks::Shown(GeneralBeatLine::Save(saved)));
         FuzzChecks::CheckLineSurvivesSave(saved);
+        FuzzChecks::Check(!StringUtils::QuotesChangeReading(saved.Save(), ","), "a saved line's quotes read as written",
+                          FuzzChecks::Shown(saved.Save()));
     }
     return 0;
 }

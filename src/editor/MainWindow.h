@@ -189,8 +189,9 @@ private:
     // The beat file as this window last read or wrote it.
     FileFingerprint mBeatsOnDisk;
     bool modified = false;
-    // What the next save will not keep of the beat file as read; told once,
-    // when the rows are first built.
+    // What the song files hold that the author may not have meant, and what
+    // the next save will not keep of the beat file as read; told once, when
+    // the rows are first built.
     QString mLoadReport;
 
     // The editing state.

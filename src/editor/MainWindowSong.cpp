@@ -152,6 +152,7 @@ std::string MainWindow::LoadMeta(const std::filesystem::path& metaFile)
     if (!meta.tempo)
         return {};
     std::string noTempo = NoTempoReason(meta);
+    mLoadReport = QString::fromStdString(MetaFileMessage(meta, metaFile.string()));
     // The label shows the tempo as written, and nothing where the song has
     // no tempo of that kind (a table alone).
     if (noTempo.empty())
@@ -164,7 +165,9 @@ void MainWindow::LoadBeats(const std::filesystem::path& beatFile)
 {
     BeatFileReport report;
     lines = ReadBeatFile(beatFile, &report, &mBeatsOnDisk);
-    mLoadReport = QString::fromStdString(report.Message(beatFile.string()));
+    const QString told = QString::fromStdString(report.Message(beatFile.string()));
+    if (!told.isEmpty())
+        mLoadReport += (mLoadReport.isEmpty() ? QString() : QStringLiteral("\n\n")) + told;
 }
 
 void MainWindow::SaveBeats(const std::filesystem::path& beatFile)

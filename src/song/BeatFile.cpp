@@ -6,7 +6,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "BeatKey.h"
 #include "SongFiles.h"
+#include "StringUtils.h"
 #include "Text.h"
 
 namespace {
@@ -18,6 +20,13 @@ bool BeginsWithNumber(std::string_view line)
     if (!line.empty() && line.front() == '"')
         line.remove_prefix(1);
     return Text::StartsWithNumber(line);
+}
+
+// The levels and the event type are compared as they are, blanks and all.
+bool BlanksAround(const std::string& field)
+{
+    return !field.empty() && (field.front() == ' ' || field.front() == '\t' || field.back() == ' ' ||
+                              field.back() == '\t');
 }
 
 }  // namespace
@@ -113,6 +122,12 @@ SongLines ParseBeatText(const std::string& text, BeatFileReport* report)
                 report->Add(BeatFileReport::UnreadNumber, lineNumber);
             else if (secondComment)
                 report->Add(BeatFileReport::SecondComment, lineNumber);
+            else if (StringUtils::QuotesChangeReading(trimmed, ","))
+                report->Add(BeatFileReport::StrayQuote, lineNumber);
+            else if (BlanksAround(line.Levels) || BlanksAround(line.EventType))
+                report->Add(BeatFileReport::BlanksAround, lineNumber);
+            else if (!KeyHasRow(key))
+                report->Add(BeatFileReport::NoRow, lineNumber);
         }
         if (!run.empty() && key != runKey)
             flush();

@@ -32,6 +32,15 @@ const char* Why(BeatFileReport::Reason reason)
                "number belongs); it is saved as it reads";
     case BeatFileReport::SecondComment:
         return "a second comment at a beat that has one; only the first is kept";
+    case BeatFileReport::StrayQuote:
+        return "a double quote that joins the fields after it into one or is not read as written; to hold quotes or "
+               "commas, a field is quoted whole, with each quote inside it doubled (such as \"12\"\" ramp, fast\")";
+    case BeatFileReport::BlanksAround:
+        return "blanks around the levels or the event type, which are read with the blanks (\" Bash\" is not the "
+               "event type Bash)";
+    case BeatFileReport::NoRow:
+        return "at a beat that no row shows (such as 1.667 or 2.125, or before the first beat); the game plays such a "
+               "line, but the timeline does not show it and the target sounds do not play it";
     case BeatFileReport::ReasonCount:
         break;
     }
@@ -58,17 +67,32 @@ int64_t BeatFileReport::Count() const
 
 std::string BeatFileReport::Message(const std::string& beatFile) const
 {
-    const int64_t count = Count();
-    if (count == 0)
+    int64_t lost = 0, kept = 0;
+    for (int reason = 0; reason < ReasonCount; ++reason)
+        (reason < FirstKeptReason ? lost : kept) += mReasons[reason].count;
+    if (lost + kept == 0)
         return {};
-    std::string text = "The beat file \"" + beatFile + "\" has " + Text::FromInt(count) +
-                       (count == 1 ? " line" : " lines") + " that the next save will not keep as " +
-                       (count == 1 ? "it is" : "they are") + ":\n";
-    for (int reason = 0; reason < ReasonCount; ++reason) {
-        const Lines& lines = mReasons[reason];
-        if (lines.count > 0)
-            text += "\n" + LineList(lines.count, lines.first) + ": " + Why(static_cast<Reason>(reason)) + ".";
-    }
-    text += "\n\nTo keep the file as it is, close the song without saving.";
+    auto reasons = [this](int from, int to) {
+        std::string text;
+        for (int reason = from; reason < to; ++reason) {
+            const Lines& lines = mReasons[reason];
+            if (lines.count > 0)
+                text += "\n" + LineList(lines.count, lines.first) + ": " + Why(static_cast<Reason>(reason)) + ".";
+        }
+        return text;
+    };
+    auto lineCount = [](int64_t count) { return Text::FromInt(count) + (count == 1 ? " line" : " lines"); };
+    std::string text = "The beat file \"" + beatFile + "\" has ";
+    if (lost > 0)
+        text += lineCount(lost) + " that the next save will not keep as " + (lost == 1 ? "it is" : "they are") +
+                ":\n" + reasons(0, FirstKeptReason);
+    if (kept > 0)
+        text += (lost > 0 ? "\n\nIt also has " : "") + lineCount(kept) + " that may not mean what you intended; a " +
+                "save keeps " + (kept == 1 ? "it as it reads" : "them as they read") + ":\n" +
+                reasons(FirstKeptReason, ReasonCount);
+    // A save writes a line at a beat without a row as it was written (its
+    // numbers aside); any other line told of may be worth mending by hand first.
+    if (lost + kept > Count(NoRow))
+        text += "\n\nTo keep the file as it is, close the song without saving.";
     return text;
 }

@@ -158,6 +158,36 @@ std::string_view AfterFields(std::string_view text, std::string_view separator, 
     return at == std::string_view::npos ? std::string_view() : text.substr(at + separator.size());
 }
 
+bool QuotesChangeReading(std::string_view text, std::string_view separator)
+{
+    if (separator.empty() || text.find('"') == std::string_view::npos)
+        return false;
+    for (size_t from = 0;;) {
+        const size_t at = nextSeparatorOutsideQuotes(text, separator, from);
+        const std::string_view field = at == std::string_view::npos ? text.substr(from) : text.substr(from, at - from);
+        if (field.find('"') != std::string_view::npos) {
+            // Wrapped whole, with every quote inside doubled: as JoinQuoted writes it.
+            bool wrapped = field.size() >= 2 && field.front() == '"' && field.back() == '"';
+            for (size_t i = 1; wrapped && i + 1 < field.size(); ++i)
+                if (field[i] == '"')
+                    wrapped = field[++i] == '"' && i + 1 < field.size();
+            if (!wrapped) {
+                // Otherwise a quote counts only as the character it is: the
+                // field holds no separator that the quotes kept in it, and
+                // unquoting leaves it as it is.
+                bool holdsSeparator = false;
+                for (size_t i = 0; !holdsSeparator && i + separator.size() <= field.size(); ++i)
+                    holdsSeparator = separatorAt(field, i, separator);
+                if (holdsSeparator || field.front() == '"' || field.find("\"\"") != std::string_view::npos)
+                    return true;
+            }
+        }
+        if (at == std::string_view::npos)
+            return false;
+        from = at + separator.size();
+    }
+}
+
 std::string JoinQuoted(const std::vector<std::string>& fields, const std::string& separator)
 {
     std::string out;

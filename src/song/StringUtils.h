@@ -32,6 +32,14 @@ std::vector<std::string> SplitQuoted(std::string_view text, std::string_view sep
 // that ends them: the fields a split into at most n leaves out. Empty when
 // the text has no more than n fields.
 std::string_view AfterFields(std::string_view text, std::string_view separator, size_t n);
+// True when a double quote changes how SplitQuoted with unquote reads the
+// text: it takes a separator into a field ("12\" ramp,Intro" is one field),
+// or the field read differs from the field as written (a leading quote goes,
+// two quotes become one). The quoting that JoinQuoted writes, a whole field
+// between quotes with the quotes inside it doubled, is how such a field is
+// meant to be written and does not count; nor does a quote inside a field
+// that neither joins nor changes anything ("say \"hi\"").
+bool QuotesChangeReading(std::string_view text, std::string_view separator);
 // Joins fields with the separator; a field that holds the separator or a double
 // quote, or that starts or ends with a blank or tab, is wrapped in double
 // quotes with its own quotes doubled.

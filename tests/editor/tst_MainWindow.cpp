@@ -700,7 +700,7 @@ private slots:
         const QByteArray beats = kHeader + "TODO: check the chorus\n"
                                            "1,1,1234,Bash,1,0,,hello, world\n"
                                            "1,2,,Bash,2,0,,\n"
-                                           "1,0x3,1,Bash,3,0,,\n"
+                                           "2,0x3,1,Bash,3,0,,\n"  // read at 1-4, which a row shows
                                            "1,3,1,Bash,4,0,,\n";
         QString told;
         MainWindow* w = openSongAnsweringReport(beats, "Told", &told);

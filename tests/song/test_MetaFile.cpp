@@ -13,6 +13,7 @@
 #include "SongFiles.h"
 #include "SongFolder.h"
 #include "TestLocale.h"
+#include "Text.h"
 
 namespace fs = std::filesystem;
 
@@ -108,6 +109,75 @@ TEST(MetaFile, ASongWithoutAPositiveTempoIsToldWhatTheFileHolds)
     for (const auto& c : cases)
         EXPECT_EQ(NoTempoReason(ParseMetaText(c.text)), c.reason) << c.text;
     EXPECT_EQ(NoTempoReason(MetaInfo{}), "");
+}
+
+// "line entry "written" used", each note in order; with times for beatTimes.
+std::string Notes(const MetaInfo& info)
+{
+    std::string out;
+    for (const MetaValueNote& note : info.notes) {
+        out += (out.empty() ? "" : "; ") + std::to_string(note.line) + " " + note.entry + " \"" + note.written +
+               "\" " + Text::FromDouble(note.used);
+        if (note.entry == "beatTimes")
+            out += " (" + std::to_string(note.times) + " from " + std::to_string(note.firstTime) + ")";
+    }
+    return out;
+}
+
+TEST(MetaFile, ValuesThatHoldMoreThanTheirNumberAreNoted)
+{
+    const struct { const char* text; const char* notes; } cases[] = {
+        // A decimal comma, and other text after the number.
+        {"title: x\nbpm: 63,9\nbeatOffset: 0,25\n", "2 bpm \"63,9\" 63; 3 beatOffset \"0,25\" 0"},
+        {"beatOffset: 0:01.5 // m:s\nbpm: 120 bpm\n", "1 beatOffset \"0:01.5\" 0; 2 bpm \"120 bpm\" 120"},
+        {"bpm: 1:30\n", "1 bpm \"1:30\" 1"},
+        {"bpm: 140\nbeatOffset: soon\n", "2 beatOffset \"soon\" 0"},
+        {"bpm: 140\nbeatOffset: 1e400\n", "2 beatOffset \"1e400\" 0"},
+        // A number alone, blanks and a comment aside; an empty value is 0 as
+        // a missing one is.
+        {"bpm:  128.5 \t// fast\nbeatOffset: -1.5e-1\n", ""},
+        {"bpm: 120\nbeatOffset:\n", ""},
+        {"bpm: 120 // at 1:30, faster\n", ""},
+        // Only the line that counts: the last of its entry.
+        {"bpm: 63,9\nbpm: 64\n", ""},
+        {"bpm: 64\r\nbpm: 63,9\r\n", "2 bpm \"63,9\" 63"},
+        // The table's entries: a decimal comma, text, an empty entry (a ";" too many).
+        {"beatTimes: 0,5; 1,0; 1,5\n", "1 beatTimes \"0,5\" 0 (3 from 1)"},
+        {"beatTimes:   1;  2;   3:00\n", "1 beatTimes \"3:00\" 3 (1 from 3)"},
+        {"beatTimes: {0.5; 1.0; 1.5;}\n", "1 beatTimes \"\" 0 (1 from 4)"},
+        {"beatTimes: [0.5, 1]\n", "1 beatTimes \"[0.5, 1]\" 0 (1 from 1)"},
+        {"beatTimes: {0.5; 1.0; 1.5} // measured\nbpm: 63,9\nbeatOffset: x\n", ""},  // bpm is only a label then
+        {"beatTimes: 0.5;1 // a;1.5 // b\n", ""},
+        // Long values are cut for the message.
+        {"bpm: 120 and then a long story about how the tempo was measured\n",
+         "1 bpm \"120 and then a long story about how the...\" 120"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Notes(ParseMetaText(c.text)), c.notes) << c.text;
+}
+
+TEST(MetaFile, TheMessageNamesTheFileEachLineAndTheNumberUsed)
+{
+    EXPECT_EQ(MetaFileMessage(ParseMetaText("bpm: 140\n"), "/s/Song-meta.txt"), "");
+    EXPECT_EQ(MetaFileMessage(ParseMetaText("bpm: 63,9\n"), "/s/Song-meta.txt"),
+              "The metafile \"/s/Song-meta.txt\" has a value that the song does not read as written:\n\n"
+              "Line 1: bpm: \"63,9\" is read as 63.\n\n"
+              "The song's rows follow this number. To use another, write the value as a number alone, with a point "
+              "for decimals (such as \"bpm: 63.9\"), and open the song again.");
+    EXPECT_EQ(MetaFileMessage(ParseMetaText("bpm: 63,9\nbeatOffset: 0,25\n"), "/s/Song-meta.txt"),
+              "The metafile \"/s/Song-meta.txt\" has 2 values that the song does not read as written:\n\n"
+              "Line 1: bpm: \"63,9\" is read as 63.\n"
+              "Line 2: beatOffset: \"0,25\" is read as 0.\n\n"
+              "The song's rows follow these numbers. To use another, write the value as a number alone, with a point "
+              "for decimals (such as \"bpm: 63.9\"), and open the song again.");
+    EXPECT_EQ(MetaFileMessage(ParseMetaText("\nbeatTimes: 0.5; 1,0; 1,5;\n"), "/s/Song-meta.txt"),
+              "The metafile \"/s/Song-meta.txt\" has a value that the song does not read as written:\n\n"
+              "Line 2: beatTimes: 3 entries are not a number alone; the first, entry 2, \"1,0\", is read as 1.\n\n"
+              "The song's rows follow these numbers. To use another, write the value as a number alone, with a point "
+              "for decimals (such as \"bpm: 63.9\"), and open the song again.");
+    EXPECT_NE(MetaFileMessage(ParseMetaText("beatTimes: 0.5;;1\n"), "m").find("Line 1: beatTimes: entry 2, empty, "
+                                                                            "is read as 0.\n"),
+              std::string::npos);
 }
 
 TEST(MetaFile, ABeatTimeTableLongerThanAnyTimelineIsRefusedUnread)

@@ -138,11 +138,43 @@ TEST(StringUtils, EveryFieldSurvivesJoinThenSplit)
         "ünïcödé, \"ja\"", "tab\there",
     };
     // Each nasty field alone, between others, and all at once.
+    // The editor's own quoting is never taken for a quote that changes the reading.
     for (const std::string& field : nasty) {
         const Fields fields = {"1", field, "z", field};
-        EXPECT_EQ(StringUtils::SplitQuoted(StringUtils::JoinQuoted(fields, ","), ",", true), fields) << field;
+        const std::string joined = StringUtils::JoinQuoted(fields, ",");
+        EXPECT_EQ(StringUtils::SplitQuoted(joined, ",", true), fields) << field;
+        EXPECT_FALSE(StringUtils::QuotesChangeReading(joined, ",")) << joined;
     }
     EXPECT_EQ(StringUtils::SplitQuoted(StringUtils::JoinQuoted(nasty, ","), ",", true), nasty);
+    EXPECT_FALSE(StringUtils::QuotesChangeReading(StringUtils::JoinQuoted(nasty, ","), ","));
+}
+
+TEST(StringUtils, QuotesThatChangeHowALineReadsAreTold)
+{
+    const struct { const char* line; bool changes; } cases[] = {
+        // A quote that joins fields: the rest of the line, or up to a later quote.
+        {"1,1,1234,Bash,6,0,12\" ramp,Intro", true},
+        {"1,2,12\"34,Bash,7,0,,two", true},
+        {"a,b\"c,d\"e,f", true},
+        // A quote that is not read as written: a leading one goes, two become one.
+        {"a,\"bc", true},
+        {"a,\"b\"c", true},
+        {"a,say \"\"hi\"\"", true},
+        {"a,\"\"\"", true},
+        {"a,\"", true},
+        {"a,\"b\"\"", true},
+        // Quotes read as the characters they are.
+        {"a,say \"hi\",b", false},
+        {"a,12\" ramp", false},
+        {"a,5\"", false},
+        {"no quote, at all", false},
+        {"", false},
+        // The editor's quoting: a whole field, quotes inside doubled.
+        {"\"1\",\"Bash\",\"\",\"x, \"\"y\"\"\",\"\"\"\"", false},
+        {"a,\"b\"\",c\"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StringUtils::QuotesChangeReading(c.line, ","), c.changes) << c.line;
 }
 
 TEST(StringUtils, SplitToValReadsEachPiece)

@@ -13,6 +13,9 @@ TEST(Text, NumberToTextKeepsTenSignificantDigitsWithoutTrailingZeros)
         {1.3299999999999983, "1.33"}, {1.6600000000000001, "1.66"}, {1.0, "1"},
         {4.99, "4.99"}, {0.0, "0"}, {-0.0, "0"}, {140.0, "140"}, {139.99, "139.99"},
         {-2.5, "-2.5"}, {40.660000000000004, "40.66"}, {1e-7, "1e-07"},
+        // Ten digits, not six: a long song's beats and tempos keep their hundredths.
+        {1.333333333333, "1.333333333"}, {123456.78, "123456.78"}, {-2.718281828459045, "-2.718281828"},
+        {9876543210.5, "9876543210"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Text::FromDouble(c.value), c.text) << c.value;
