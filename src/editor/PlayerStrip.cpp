@@ -2,8 +2,6 @@
 
 #include <QAudioOutput>
 #include <QDir>
-#include <QElapsedTimer>
-#include <cstdio>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -220,8 +218,10 @@ QTemporaryFile* PlayerStrip::WriteCopy(const std::string& bytes)
     const auto size = static_cast<qint64>(bytes.size());
     for (int attempt = 0; attempt < 10; ++attempt) {
         auto* copy = new QTemporaryFile(QDir::tempPath() + QLatin1Char('/') + QLatin1String(kCopyTemplate), this);
-        if (!copy->open())
+        if (!copy->open()) {
+            delete copy;
             break;
+        }
         // Claimed for as long as the copy is open, so that another run's
         // clean-up leaves it alone; one that took the new file for a leftover
         // before the claim is removing it, and the copy is made anew.
