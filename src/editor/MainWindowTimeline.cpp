@@ -114,12 +114,9 @@ void MainWindow::SelectLinesForEditing(LineArray* la)
     selectedLines = la;
     for (TargetButton* cell : mTargetBtn)
         cell->SetTargetType(QString());
-    std::string comment;
     bool holdsTarget = false;
     if (la) {
         for (const BeatLine& line : la->Items) {
-            if (!line.Comment.empty())
-                comment = line.Comment;
             if (!line.Levels.empty())
                 holdsTarget = true;
             if (MatchesDiffSelection(line.Levels) && line.Position >= 1 && line.Position <= 15) {
@@ -136,7 +133,9 @@ void MainWindow::SelectLinesForEditing(LineArray* la)
             }
         }
     }
-    mCommentFld->setText(QString::fromStdString(comment));
+    // The comment that a save keeps, whichever line holds it now (a paste
+    // appends lines with comments of their own after the row's first).
+    mCommentFld->setText(la ? QString::fromStdString(la->KeptComment()) : QString());
     // The beat file keeps a comment only on a line that has levels: on a row
     // without one, typed text would silently vanish at the next save.
     mCommentFld->setReadOnly(!holdsTarget);
@@ -201,7 +200,10 @@ void MainWindow::CommentFld_TextChange()
 
 void MainWindow::UpdateComment(const std::string& comment)
 {
-    // The field is read-only unless the row holds a line with levels.
+    // The field is read-only unless the row holds a line with levels. The
+    // edited text becomes the row's one comment and every other is cleared,
+    // so that emptying the field never brings up another line's comment at
+    // the next save.
     if (!selectedLines)
         return;
     std::vector<BeatLine>& items = selectedLines->Items;

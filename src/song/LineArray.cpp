@@ -91,13 +91,19 @@ void LineArray::Cleanup()
     // In time linear in the lines, keeping their order: erasing each empty
     // line where it stands would move all the lines after it, for every one
     // erased.
-    std::string kept;
-    for (BeatLine& line : Items) {
-        if (kept.empty() && !line.Comment.empty())
-            kept = std::move(line.Comment);
+    std::string kept = KeptComment();
+    for (BeatLine& line : Items)
         line.Comment.clear();
-    }
     std::erase_if(Items, [](const BeatLine& line) { return line.Levels.empty(); });
     if (!Items.empty())
         Items.front().Comment = std::move(kept);
+}
+
+const std::string& LineArray::KeptComment() const
+{
+    static const std::string none;
+    for (const BeatLine& line : Items)
+        if (!line.Comment.empty())
+            return line.Comment;
+    return none;
 }

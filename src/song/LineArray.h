@@ -30,4 +30,7 @@ public:
     void RemoveAllForLevels(const std::string& levels);
     // Drops lines without levels and keeps the beat's one comment on the first line.
     void Cleanup();
+    // The beat's one comment, as Cleanup keeps it: the first non-empty comment
+    // of the lines, also of a line that Cleanup drops (empty when none has one).
+    const std::string& KeptComment() const;
 };

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -348,7 +350,7 @@ private slots:
         QCOMPARE(w->TargetBtn(5)->Levels(), QString("34"));
         QCOMPARE(w->TargetBtn(5)->Rotation(), int64_t(90));  // kept from the Slice before it
         QCOMPARE(w->TargetBtn(13)->TargetType(), QString("Throw"));
-        QCOMPARE(w->CommentFld()->text(), QString("c"));
+        QCOMPARE(w->CommentFld()->text(), QString("a"));  // the one a save keeps
         QVERIFY(!w->Modified());
 
         // Only level 1: the Slice shows, the Throw for level 3 does not.
@@ -524,7 +526,7 @@ private slots:
         MainWindow* w = openSongAnsweringReport(kHeader + "1,1,1,Bash,1,0,,x\n1,1,2,Bash,2,0,,y\n1,1,3,Bash,3,0,,\n");
         QVERIFY(w);
         w->TimelineLst()->SetListIndex(0);
-        QCOMPARE(w->CommentFld()->text(), QString("y"));
+        QCOMPARE(w->CommentFld()->text(), QString("x"));  // the one a save keeps
         QVERIFY(!w->Modified());
         w->CommentFld()->setText("intro");
         const LineArray& la = w->Lines().at(0);
@@ -533,6 +535,58 @@ private slots:
         QVERIFY(la.Items[2].Comment.empty());
         QVERIFY(w->Modified());
 
+        closeWithoutPrompt(w);
+    }
+
+    // On the demo with level 1 alone, row 3-1 (a Throw with its comment)
+    // pasted on row 1-1 (a Bash with its own): the row then holds two
+    // comments, and the field shows the one that a save writes.
+    void theCommentFieldShowsTheCommentASaveWrites()
+    {
+        const QString demo = QFileInfo(QString(__FILE__)).absolutePath() + "/../../examples/Demo.song/";
+        const QString folder = dir.path() + "/Demo.song/";
+        QVERIFY(QDir().mkpath(folder));
+        for (const char* name : {"demo.wav", "demo-meta.txt", "demo-beatdata.csv"})
+            QVERIFY(QFile::copy(demo + name, folder + name));
+        MainWindow* w = TestSupport::OpenSongWindow<MainWindow>(folder + "demo.wav");
+        QVERIFY(w);
+        CustomClipListbox* list = w->TimelineLst();
+        QLineEdit* field = w->CommentFld();
+        auto select = [w, list](int64_t key) { list->SetListIndex(static_cast<int>(w->RowForBeat100(key))); };
+        auto firstLinesSaved = [w](int count) {
+            QFile file(QString::fromStdString(w->BeatsFile().string()));
+            file.open(QIODevice::ReadOnly);
+            return file.readAll().split('\n').mid(1, count);
+        };
+        QTest::mouseClick(w->DifficultyBtn(0), Qt::LeftButton);
+        QCOMPARE(w->DifficultyLevels(), std::string("1"));
+        list->setFocus();
+        select(800);
+        QVERIFY(CommandDispatch::Dispatch("EditCopy", w));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("3,1,1234,Throw,14,0,,\"First throw, in the middle\""));
+        select(0);
+        QVERIFY(CommandDispatch::Dispatch("EditPaste", w));
+        QCOMPARE(field->text(), QString("Intro"));
+
+        QVERIFY(CommandDispatch::Dispatch("FileSave", w));
+        QCOMPARE(firstLinesSaved(3), (QList<QByteArray>{"1,1,234,Bash,6,0,,Intro", "1,1,1234,Throw,14,0,,", "1,3,1234,Bash,7,0,,"}));
+        select(800);
+        select(0);
+        QCOMPARE(field->text(), QString("Intro"));
+
+        // Emptied while the pasted line still carries its comment: the row
+        // keeps no comment, and none comes up after the save.
+        QVERIFY(CommandDispatch::Dispatch("EditPaste", w));
+        QCOMPARE(field->text(), QString("Intro"));
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QVERIFY(CommandDispatch::Dispatch("FileSave", w));
+        QCOMPARE(firstLinesSaved(4), (QList<QByteArray>{"1,1,234,Bash,6,0,,", "1,1,234,Throw,14,0,,",
+                                                         "1,1,1234,Throw,14,0,,", "1,3,1234,Bash,7,0,,"}));
+        select(800);
+        select(0);
+        QCOMPARE(field->text(), QString());
         closeWithoutPrompt(w);
     }
 

@@ -152,3 +152,28 @@ TEST(LineArray, CleanupKeepsOneCommentOnTheFirstRemainingLine)
         EXPECT_EQ(comments, c.comments) << c.name;
     }
 }
+
+TEST(LineArray, KeptCommentIsTheOneCleanupLeavesOnTheFirstLine)
+{
+    // What the edit panel shows must be what a save writes.
+    const struct { const char* name; std::vector<BeatLine> lines; std::string kept; } cases[] = {
+        {"none", {makeLine(1, "1"), makeLine(2, "2")}, ""},
+        {"first of two", {makeLine(1, "1", "Bash", "Intro"), makeLine(14, "1234", "Throw", "First throw")}, "Intro"},
+        {"a later line's, the first has none", {makeLine(1, "1"), makeLine(2, "2", "Bash", "B"), makeLine(3, "3", "Bash", "C")},
+         "B"},
+        {"on a line without levels, before the first that stays",
+         {makeLine(0, "", "<Comment Only>", "D"), makeLine(1, "1", "Bash", "E")}, "D"},
+        {"on a line without levels, after it", {makeLine(1, "1"), makeLine(2, "", "Bash", "Z")}, "Z"},
+    };
+    for (const auto& c : cases) {
+        LineArray list(400);
+        for (const BeatLine& line : c.lines)
+            list.Append(line);
+        EXPECT_EQ(list.KeptComment(), c.kept) << c.name;
+        list.Cleanup();
+        ASSERT_FALSE(list.Items.empty()) << c.name;
+        EXPECT_EQ(list.Items.front().Comment, c.kept) << c.name;
+        EXPECT_EQ(list.KeptComment(), c.kept) << c.name;
+    }
+    EXPECT_EQ(LineArray(400).KeptComment(), "");
+}
