@@ -326,6 +326,17 @@ void CustomClipListbox::SetSelected(int row, bool selected) {
     emit Change();
 }
 
+void CustomClipListbox::SelectRows(int from, int to) {
+    CheckRow(from);
+    CheckRow(to);
+    {
+        Quiet quiet(m_quiet);
+        const QItemSelection range(m_model.index(from, 0), m_model.index(to, TimelineModel::ColumnCount - 1));
+        selectionModel()->select(range, QItemSelectionModel::Select);
+    }
+    emit Change();
+}
+
 void CustomClipListbox::OnSelectionChanged() {
     if (m_quiet == 0 && !m_model.InReset())
         emit Change();

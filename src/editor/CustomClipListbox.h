@@ -54,6 +54,10 @@ public:
     void SetListIndex(int row);         // selects only that row and scrolls to it; -1 clears
     bool Selected(int row) const;
     void SetSelected(int row, bool selected);
+    // Selects the rows from..to (both included) besides those selected, as
+    // one range: a paste of thousands of rows selects them at once. Raises
+    // Change once.
+    void SelectRows(int from, int to);
 
     int ScrollPosition() const;         // index of the top visible row
     void SetScrollPosition(int topRow);

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BeatFile.h"
 #include "Follower.h"
@@ -33,6 +34,7 @@ class QPainter;
 class QTimer;
 class QToolButton;
 class TargetButton;
+struct CopyRow;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -171,6 +173,9 @@ private:
     // Fills the edit panel from the first selected row as it is now (empty
     // when none is selected); for commands that change rows or their lines.
     void ShowFirstSelectedRow();
+    // The selected rows, top to bottom, each with the lines between it and
+    // the next row, for Copy and Delete.
+    std::vector<CopyRow> SelectedCopyRows();
     // A new, empty LineArray for a row that has none: stored in lines and as
     // the row's "Targets" tag.
     LineArray* GiveRowLines(int row);

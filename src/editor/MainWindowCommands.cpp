@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <optional>
+#include <vector>
 
 #include "ClipboardText.h"
 #include "CustomClipListbox.h"
@@ -57,21 +59,34 @@ void MainWindow::DrawLinesInList(QPainter& g, const LineArray& la, bool selected
 
 // ---- the three commands
 
+std::vector<CopyRow> MainWindow::SelectedCopyRows()
+{
+    std::vector<CopyRow> rows;
+    const int first = mTimelineLst->ListIndex();
+    if (first < 0)
+        return rows;
+    const int count = mTimelineLst->ListCount();
+    for (int row = first; row < count; ++row) {
+        if (!mTimelineLst->Selected(row))
+            continue;
+        const int64_t key = mTimelineLst->RowTag(row);
+        const std::optional<int64_t> next =
+            row + 1 < count ? std::optional<int64_t>(mTimelineLst->RowTag(row + 1)) : std::nullopt;
+        rows.push_back(CopyRow{key, mTimelineLst->CellTag(row, 2), ClipboardText::LinesBetweenRows(lines, key, next)});
+    }
+    return rows;
+}
+
 void MainWindow::ClearBeats()
 {
     const int first = mTimelineLst->ListIndex();
     if (first < 0)
         return;
-    const std::string levels = CurLevelsString();
+    ClipboardText::ClearRows(SelectedCopyRows(), CurLevelsString());
     const int count = mTimelineLst->ListCount();
-    for (int row = first; row < count; ++row) {
-        if (!mTimelineLst->Selected(row))
-            continue;
-        if (LineArray* la = mTimelineLst->CellTag(row, 2)) {
-            la->RemoveAllForLevels(levels);
+    for (int row = first; row < count; ++row)
+        if (mTimelineLst->Selected(row) && mTimelineLst->CellTag(row, 2))
             mTimelineLst->InvalidateCell(row, 2);
-        }
-    }
     modified = true;
     ShowFirstSelectedRow();
     mIntensityGraph->update();
@@ -79,15 +94,9 @@ void MainWindow::ClearBeats()
 
 void MainWindow::CopyBeats()
 {
-    const int first = mTimelineLst->ListIndex();
-    if (first < 0)
+    if (mTimelineLst->ListIndex() < 0)
         return;
-    std::vector<CopyRow> rows;
-    const int count = mTimelineLst->ListCount();
-    for (int row = first; row < count; ++row)
-        if (mTimelineLst->Selected(row))
-            rows.push_back(CopyRow{mTimelineLst->RowTag(row), mTimelineLst->CellTag(row, 2)});
-    const std::string text = ClipboardText::Copy(rows);
+    const std::string text = ClipboardText::Copy(SelectedCopyRows());
     auto* data = new QMimeData;
     data->setText(QString::fromStdString(text));
     data->setData(QString::fromLatin1(ClipboardText::BeatLinesMimeType),
@@ -107,7 +116,7 @@ void MainWindow::PasteBeats()
     const int count = mTimelineLst->ListCount();
     const int first = mTimelineLst->ListIndex();
     const int64_t target = count == 0 ? 0 : mTimelineLst->RowTag(first < 0 ? 0 : first);
-    const ClipboardText::PastePlan plan =
+    ClipboardText::PastePlan plan =
         ClipboardText::PlanPaste(text, target, difficultyLevels,
                                  own ? ClipboardText::Source::Editor : ClipboardText::Source::Elsewhere, LineCount(lines));
     if (plan.nothingToPaste) {
@@ -126,19 +135,39 @@ void MainWindow::PasteBeats()
     }
     if (count == 0)
         return;
+    CustomClipListbox* list = mTimelineLst;
+    const auto keyAt = [list](int64_t i) { return list->RowTag(static_cast<int>(i)); };
+    // The rows that the range covers are cleared whole, as a Copy of them
+    // takes them whole, lines between them included.
+    const int64_t after = TimelinePlan::FirstRowAfter(count, keyAt, plan.end);
+    ClipboardText::ClearWholeRows(plan, after < count ? std::optional<int64_t>(keyAt(after)) : std::nullopt);
     ClipboardText::ApplyPaste(plan, lines);
 
     const int scroll = mTimelineLst->ScrollPosition();
     ReloadTimeline();
     mTimelineLst->SetListIndex(-1);
+    // From the row of the first line to the row that holds the last, also
+    // when the last lands between rows.
+    const int64_t rows = mTimelineLst->ListCount();
     const int64_t from = RowForBeat100(plan.target);
-    const int64_t to = RowForBeat100(plan.end);
-    if (from >= 0 && to >= 0)
-        for (int64_t row = from; row <= to; ++row)
-            mTimelineLst->SetSelected(static_cast<int>(row), true);
+    const int64_t to = TimelinePlan::FirstRowAfter(rows, keyAt, plan.end) - 1;
+    if (from >= 0 && from <= to)
+        mTimelineLst->SelectRows(static_cast<int>(from), static_cast<int>(to));
     mTimelineLst->SetScrollPosition(scroll);
     modified = true;
     ShowFirstSelectedRow();
+
+    // Lines that no row shows can be neither seen nor edited one by one.
+    const ClipboardText::RowlessNotice notice = ClipboardText::NoticeOfRowlessLines(plan, [&](int64_t key) {
+        const int64_t at = TimelinePlan::FirstRowAfter(rows, keyAt, key);
+        return at > 0 && keyAt(at - 1) == key;
+    });
+    if (!notice.text.empty()) {
+        QMessageBox box(QMessageBox::Information, windowTitle(), QString::fromStdString(notice.text), QMessageBox::Ok,
+                        this);
+        box.setInformativeText(QString::fromStdString(notice.details));
+        box.exec();
+    }
 }
 
 // ---- the list's events

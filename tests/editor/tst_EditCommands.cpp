@@ -2,6 +2,7 @@
 // the close prompt, quitting, and the timeline's own painting.
 #include <QAction>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -9,9 +10,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "BPMWindow.h"
 #include "CommandDispatch.h"
@@ -57,6 +60,38 @@ class TestEditCommands : public QObject {
     }
 
     static void discard(MainWindow* w) { TestSupport::CloseDiscarding(w); }
+
+    // As openSong, answering OK to a message about the file at opening,
+    // should one come.
+    MainWindow* openSongAnsweringAnyNotice(const QByteArray& beats)
+    {
+        TestSupport::AnswerNextModal(
+            [](QWidget* m) { TestSupport::PressButton(m, "", nullptr, nullptr, QMessageBox::Ok); });
+        MainWindow* w = openSong(beats);
+        qDeleteAll(TestSupport::ModalAnswerers()->children());
+        return w;
+    }
+
+    // Runs a command that may tell something in a message box; returns the
+    // message's text and details ("" when none came), after pressing OK.
+    static QString answering(const std::function<void()>& command)
+    {
+        QString text, informative;
+        TestSupport::AnswerNextModal([&](QWidget* m) {
+            TestSupport::PressButton(m, "", &text, &informative, QMessageBox::Ok);
+        });
+        command();
+        qDeleteAll(TestSupport::ModalAnswerers()->children());
+        return text.isEmpty() ? QString() : text + "\n" + informative;
+    }
+
+    static QByteArray savedFile(MainWindow* w)
+    {
+        if (!w->DoSave())
+            return "(not saved)";
+        QFile file(QString::fromStdString(w->BeatsFile().string()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(not read)");
+    }
 
 private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
@@ -371,6 +406,93 @@ private slots:
             shown += w->TargetBtn(i)->TargetType().isEmpty() ? QChar('.') : w->TargetBtn(i)->TargetType().at(0);
         QCOMPARE(shown, cells);
         QCOMPARE(w->CommentFld()->text(), comment);
+        discard(w);
+    }
+
+    // A hand-made triplet at beat 1.667 and an eighth at 2.125 have no row;
+    // the range commands take them with the row above them.
+    void linesBetweenRowsStayAndTravelWithTheirRows()
+    {
+        const QByteArray measure1 = "1,1,1234,Bash,6,0,,Intro\n1,2.667,1234,Slice,2,90,,\n1,3.125,12,Bash,3,0,,\n";
+        const QByteArray original = kHeader + measure1 + "2,1,1234,Throw,14,0,,\n";
+        MainWindow* w = openSongAnsweringAnyNotice(original);
+        QVERIFY(w);
+        QCOMPARE(w->RowForBeat100(167), int64_t(-1));
+        w->TimelineLst()->setFocus();
+        const auto selectMeasure1 = [w] { selectKeys(*w, {0, 50, 100, 150, 200, 250, 300, 350}); };
+        const QString told = "2 pasted lines lie at beats that no row shows.\nThey are kept and saved with the "
+                             "song, and a Cut, Copy or Delete of the row above takes them along, but the timeline "
+                             "cannot show them: measure %1, beat 2.667; measure %1, beat 3.125.";
+
+        // Copy of measure 1, pasted on its own first row: nothing changes.
+        selectMeasure1();
+        QVERIFY(CommandDispatch::Dispatch("EditCopy", w));
+        QVERIFY2(clipboard().contains("1,2.667,1234,Slice,2,90,,"), qPrintable(clipboard()));
+        selectKeys(*w, {0});
+        QCOMPARE(answering([w] { QVERIFY(CommandDispatch::Dispatch("EditPaste", w)); }), told.arg(1));
+        QCOMPARE(w->TimelineLst()->ListIndex(), 0);  // the pasted range is selected
+        QVERIFY(w->TimelineLst()->Selected(static_cast<int>(w->RowForBeat100(350))));
+        QVERIFY(!w->TimelineLst()->Selected(static_cast<int>(w->RowForBeat100(400))));
+        QCOMPARE(savedFile(w), original);
+
+        // Cut of measure 1, pasted on measure 3: every line of it moves.
+        selectMeasure1();
+        QVERIFY(CommandDispatch::Dispatch("EditCut", w));
+        selectKeys(*w, {800});
+        QCOMPARE(answering([w] { QVERIFY(CommandDispatch::Dispatch("EditPaste", w)); }), told.arg(3));
+        QCOMPARE(savedFile(w), kHeader + "2,1,1234,Throw,14,0,,\n3,1,1234,Bash,6,0,,Intro\n3,2.667,1234,Slice,2,90,,\n"
+                                         "3,3.125,12,Bash,3,0,,\n");
+        discard(w);
+    }
+
+    // 10,000 beats at 6000 BPM: a paste over all 20,000 rows selects them
+    // at once; one by one, each selection read every range before it.
+    void aPasteOverThousandsOfRowsSelectsThemAtOnce()
+    {
+        MainWindow* w = TestSupport::OpenSongWindow<MainWindow>(
+            TestSupport::MakeSong(dir.path(), "Long", 100.0, "bpm: 6000\n", kHeader));
+        QVERIFY(w);
+        CustomClipListbox* list = w->TimelineLst();
+        QCOMPARE(list->ListCount(), 20002);
+        selectKeys(*w, {0});
+        QGuiApplication::clipboard()->setText("1,1,1234,Bash,1,0,,\n2500,4,1234,Bash,2,0,,");
+        QSignalSpy changes(list, &CustomClipListbox::Change);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(CommandDispatch::Dispatch("EditPaste", w));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        const int last = static_cast<int>(w->RowForBeat100(999900));
+        QCOMPARE(last, 19998);
+        QCOMPARE(list->ListIndex(), 0);
+        QVERIFY(list->Selected(10000) && list->Selected(last) && !list->Selected(last + 1));
+        QVERIFY(w->SelectedLines() == &w->Lines().at(0));
+        QCOMPARE(changes.count(), 2);  // the selection cleared, then the range selected
+        discard(w);
+    }
+
+    // Copy is all that a read-only comment field can do with its text.
+    void aReadOnlyCommentWithTextSelectedCanOnlyBeCopied()
+    {
+        MainWindow* w = openSong(kHeader + "2,1,1234,Bash,6,0,,note\n");
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        // The target deleted, the comment stays on the row until the next
+        // save, in a field that no longer takes text.
+        w->TimelineLst()->setFocus();
+        selectKeys(*w, {400});
+        QVERIFY(w->TimelineLst_KeyDown(QString(QChar(127))));
+        QLineEdit* field = w->CommentFld();
+        QVERIFY(field->isReadOnly());
+        QCOMPARE(field->text(), QString("note"));
+        field->setFocus();
+        field->selectAll();
+        emit MainMenuBar::Instance().EditMenu()->aboutToShow();
+        QCOMPARE(TestSupport::EnabledMenuItems(),
+                 (QStringList{"FileClose", "FileSave", "FileQuit", "EditCopy", "EditSelectAll"}));
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(CommandDispatch::Dispatch("EditCopy", w));
+        QCOMPARE(clipboard(), QString("note"));
         discard(w);
     }
 

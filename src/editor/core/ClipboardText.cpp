@@ -74,6 +74,15 @@ size_t leadingLineEndings(const std::string& text)
 
 }  // namespace
 
+std::vector<LineArray*> LinesBetweenRows(std::map<int64_t, LineArray>& lines, int64_t rowKey,
+                                         std::optional<int64_t> nextRowKey)
+{
+    std::vector<LineArray*> between;
+    for (auto it = lines.upper_bound(rowKey); it != lines.end() && (!nextRowKey || it->first < *nextRowKey); ++it)
+        between.push_back(&it->second);
+    return between;
+}
+
 std::string Copy(const std::vector<CopyRow>& selectedRows)
 {
     std::vector<std::string> out;
@@ -102,6 +111,14 @@ std::string Copy(const std::vector<CopyRow>& selectedRows)
             }
         }
         first = false;
+        // After the row's own lines, so that the first line stays at the row's beat.
+        for (LineArray* between : row.between) {
+            between->Cleanup();
+            for (const BeatLine& line : between->Items) {
+                out.push_back(line.Save());
+                lastLineKey = line.BeatHundredth();
+            }
+        }
     }
     if (!selectedRows.empty() && lastLineKey < lastRowKey) {
         // Keeps the copied range's end, so that a paste clears as much as was copied.
@@ -110,6 +127,16 @@ std::string Copy(const std::vector<CopyRow>& selectedRows)
         out.push_back(anchor.Save());
     }
     return join(out, Text::EndOfLine);
+}
+
+void ClearRows(const std::vector<CopyRow>& selectedRows, const std::string& levels)
+{
+    for (const CopyRow& row : selectedRows) {
+        if (row.lineArray != nullptr)
+            row.lineArray->RemoveAllForLevels(levels);
+        for (LineArray* between : row.between)
+            between->RemoveAllForLevels(levels);
+    }
 }
 
 std::vector<std::string> SplitLines(const std::string& text)
@@ -193,6 +220,8 @@ PastePlan PlanPaste(const std::string& text, int64_t targetKey, const std::strin
     plan.target = targetKey;
     plan.offset = saturatingSub(targetKey, first.BeatHundredth());
     plan.end = saturatingAdd(last.BeatHundredth(), plan.offset);
+    if (plan.end < std::numeric_limits<int64_t>::max())
+        plan.clearBefore = plan.end + 1;
     plan.clearLevels = difficultyLevels;
 
     plan.lines.reserve(pieces.size());
@@ -208,18 +237,65 @@ PastePlan PlanPaste(const std::string& text, int64_t targetKey, const std::strin
     return plan;
 }
 
+void ClearWholeRows(PastePlan& plan, std::optional<int64_t> rowAfterEnd)
+{
+    // Never less than the pasted lines' own range.
+    if (!rowAfterEnd || *rowAfterEnd > plan.end)
+        plan.clearBefore = rowAfterEnd;
+}
+
 void ApplyPaste(const PastePlan& plan, std::map<int64_t, LineArray>& lines)
 {
     if (plan.nothingToPaste)
         return;
     if (plan.target <= plan.end) {
-        for (auto it = lines.lower_bound(plan.target); it != lines.end() && it->first <= plan.end; ++it) {
+        for (auto it = lines.lower_bound(plan.target);
+             it != lines.end() && (!plan.clearBefore || it->first < *plan.clearBefore); ++it) {
             it->second.RemoveAllForLevels(plan.clearLevels);
             it->second.Cleanup();
         }
     }
     for (const PastedLine& pasted : plan.lines)
         lines.try_emplace(pasted.key, pasted.key).first->second.Append(pasted.line);
+}
+
+RowlessNotice NoticeOfRowlessLines(const PastePlan& plan, const std::function<bool(int64_t key)>& hasRow)
+{
+    // Lines without levels (anchors) hold no event and go at the next save.
+    size_t count = 0;
+    std::vector<int64_t> keys;
+    std::vector<int64_t> placeKeys;
+    std::vector<std::string> places;
+    for (const PastedLine& pasted : plan.lines) {
+        if (pasted.line.Levels.empty() || hasRow(pasted.key))
+            continue;
+        ++count;
+        keys.push_back(pasted.key);
+        if (places.size() < 5 && std::find(placeKeys.begin(), placeKeys.end(), pasted.key) == placeKeys.end()) {
+            placeKeys.push_back(pasted.key);
+            places.push_back("measure " + Text::FromInt(pasted.line.Measure) + ", beat " +
+                             Text::FromDouble(pasted.line.BeatInMeasure));
+        }
+    }
+    RowlessNotice notice;
+    if (count == 0)
+        return notice;
+    std::sort(keys.begin(), keys.end());
+    const size_t beats = static_cast<size_t>(std::unique(keys.begin(), keys.end()) - keys.begin());
+    const bool one = count == 1;
+    notice.text = Text::FromInt(static_cast<int64_t>(count)) +
+                  (one ? " pasted line lies at a beat that no row shows."
+                       : " pasted lines lie at beats that no row shows.");
+    notice.details = one ? "It is kept and saved with the song, and a Cut, Copy or Delete of the row above takes it "
+                           "along, but the timeline cannot show it: "
+                         : "They are kept and saved with the song, and a Cut, Copy or Delete of the row above takes "
+                           "them along, but the timeline cannot show them: ";
+    notice.details += join(places, "; ");
+    if (beats > places.size())
+        notice.details += ", and " + Text::FromInt(static_cast<int64_t>(beats - places.size())) +
+                          (beats - places.size() == 1 ? " more beat" : " more beats");
+    notice.details += ".";
+    return notice;
 }
 
 }  // namespace ClipboardText

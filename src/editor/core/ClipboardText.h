@@ -8,28 +8,50 @@
 // the first selected row's beat (an event-less anchor line when that row holds
 // no line), and an anchor line at the last selected row's beat ends it when
 // that row lies after the last copied line.
+//
+// A row stands for the beats from its key up to the next row's key, as the
+// play position finds it; the list's last row for every beat after it. The
+// range commands take every line within the selected rows' beats, also the
+// lines at beats that no row shows (a hand-made 1.667 or 2.125), so that no
+// Cut, Copy, Paste or Delete loses or leaves behind a line the author cannot see.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BeatLine.h"
 #include "LineArray.h"
 
-// One selected row, from the top of the list down: its tag and the LineArray
-// of its "Targets" cell (nullptr when the row has none).
+// One selected row, from the top of the list down: its tag, the LineArray
+// of its "Targets" cell (nullptr when the row has none), and the LineArrays
+// at the keys after its own that no row shows, up to the next row's
+// (LinesBetweenRows).
 struct CopyRow {
     int64_t key = 0;
     LineArray* lineArray = nullptr;
+    std::vector<LineArray*> between = {};
 };
 
 namespace ClipboardText {
 
-// The clipboard text of the selected rows. Cleans up each row's LineArray
-// (in the song model itself, as a save would). Empty only when no row is
-// given: the clipboard is then left alone.
+// The LineArrays of the song model at keys after rowKey and before
+// nextRowKey, in key order; with no next row (the list's last), every one
+// after rowKey.
+std::vector<LineArray*> LinesBetweenRows(std::map<int64_t, LineArray>& lines, int64_t rowKey,
+                                         std::optional<int64_t> nextRowKey);
+
+// The clipboard text of the selected rows: each row's lines, then the lines
+// between it and the next row at their own beats. Cleans up every LineArray
+// it copies (in the song model itself, as a save would). Empty only when no
+// row is given: the clipboard is then left alone.
 std::string Copy(const std::vector<CopyRow>& selectedRows);
+
+// Delete: takes the levels away from every line of the selected rows and of
+// the lines between each and the next row (RemoveAllForLevels; no clean-up).
+void ClearRows(const std::vector<CopyRow>& selectedRows, const std::string& levels);
 
 // The lines of a clipboard text: split at every line ending (LF, CR LF or
 // CR) after blanks, tabs and line endings are trimmed from both ends of the
@@ -81,8 +103,11 @@ struct PastePlan {
     int64_t target = 0;      // key where the first line lands
     int64_t offset = 0;      // in beat hundredths, added to every line
     int64_t end = 0;         // key where the last line lands
-    // Every key k of the song model with target <= k <= end loses these
-    // levels (RemoveAllForLevels) and is cleaned up, before the lines go in.
+    // When target <= end, every key k of the song model with target <= k and
+    // k < clearBefore (any k when there is none) loses these levels
+    // (RemoveAllForLevels) and is cleaned up, before the lines go in.
+    // PlanPaste clears up to end; ClearWholeRows up to the row after it.
+    std::optional<int64_t> clearBefore;
     std::string clearLevels;
     // Every non-empty line, moved by offset, in text order.
     std::vector<PastedLine> lines;
@@ -95,9 +120,24 @@ struct PastePlan {
 PastePlan PlanPaste(const std::string& text, int64_t targetKey, const std::string& difficultyLevels,
                     Source source = Source::Elsewhere, size_t songLines = 0);
 
+// Makes a plan clear the whole rows that its range covers, as a Copy took
+// them: up to rowAfterEnd, the key of the row after the one that holds end
+// (the last row whose key does not exceed it), or to the end of the song
+// model when that row is the list's last (nullopt).
+void ClearWholeRows(PastePlan& plan, std::optional<int64_t> rowAfterEnd);
+
 // Carries out a plan on the song model: clears the range, then appends every
 // line to the LineArray at its key, creating one where the model has none.
 // Existing LineArrays keep their addresses. Does nothing for nothingToPaste.
 void ApplyPaste(const PastePlan& plan, std::map<int64_t, LineArray>& lines);
+
+// What the author is told after a paste that put lines with levels where no
+// row shows them (hasRow false for their keys, once the rows are rebuilt).
+// Empty texts when every such line has a row.
+struct RowlessNotice {
+    std::string text;     // how many lines
+    std::string details;  // where they are, the first five by measure and beat
+};
+RowlessNotice NoticeOfRowlessLines(const PastePlan& plan, const std::function<bool(int64_t key)>& hasRow);
 
 }  // namespace ClipboardText

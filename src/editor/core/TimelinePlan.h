@@ -100,6 +100,25 @@ int64_t RowForBeat100(int64_t rowCount, KeyAt keyAt, int64_t key)
 }
 int64_t RowForBeat100(const std::vector<int64_t>& rowKeys, int64_t key);
 
+// The first row whose key exceeds key (rowCount when none does), by halving:
+// the rows stand in ascending key. The row before it is the one that holds
+// key, as the play position finds it: a row stands for the beats from its key
+// up to the next row's.
+template <class KeyAt>
+int64_t FirstRowAfter(int64_t rowCount, KeyAt keyAt, int64_t key)
+{
+    int64_t low = 0;
+    int64_t high = rowCount;
+    while (low < high) {
+        const int64_t middle = low + (high - low) / 2;
+        if (static_cast<int64_t>(keyAt(middle)) <= key)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 // The subdivision commands of the contextual menu: the whole-beat row at or
 // above the first selected row (stepping up while the row's key is not a whole
 // beat, never above row 0) ...

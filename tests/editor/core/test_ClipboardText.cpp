@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,51 @@ std::vector<CopyRow> rowsOf(Lines& lines, const std::vector<int64_t>& keys)
         rows.push_back(CopyRow{key, held == lines.end() ? nullptr : &held->second});
     }
     return rows;
+}
+
+// The keys of the rows that a rebuild gives a song of the given length.
+std::vector<int64_t> rowKeysOf(Lines& lines, double lengthInBeats)
+{
+    std::vector<int64_t> keys;
+    for (const PlannedRow& row : TimelinePlan::PlanRows(lengthInBeats, lines))
+        keys.push_back(row.key);
+    return keys;
+}
+
+// The selected rows among rowKeys as the window hands them over: each with
+// the lines between it and the next row of the list.
+std::vector<CopyRow> selectedIn(Lines& lines, const std::vector<int64_t>& rowKeys, const std::vector<int64_t>& keys)
+{
+    std::vector<CopyRow> rows;
+    for (int64_t key : keys) {
+        const int64_t i = TimelinePlan::RowForBeat100(rowKeys, key);
+        EXPECT_GE(i, 0) << key;
+        const size_t next = static_cast<size_t>(i) + 1;
+        const auto held = lines.find(key);
+        rows.push_back(CopyRow{key, held == lines.end() ? nullptr : &held->second,
+                               ClipboardText::LinesBetweenRows(
+                                   lines, key, next < rowKeys.size() ? std::optional<int64_t>(rowKeys[next]) : std::nullopt)});
+    }
+    return rows;
+}
+
+// Keys from..to (included) in steps of 50: the rows of beats without subdivisions.
+std::vector<int64_t> halves(int64_t from, int64_t to)
+{
+    std::vector<int64_t> keys;
+    for (int64_t key = from; key <= to; key += 50)
+        keys.push_back(key);
+    return keys;
+}
+
+// The paste of text at target as the window makes it: the rows it covers cleared whole.
+ClipboardText::PastePlan pasteOnRows(const std::string& text, int64_t target, const std::string& levels,
+                                     const std::vector<int64_t>& rowKeys)
+{
+    ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, target, levels);
+    const auto after = std::upper_bound(rowKeys.begin(), rowKeys.end(), plan.end);
+    ClipboardText::ClearWholeRows(plan, after == rowKeys.end() ? std::nullopt : std::optional<int64_t>(*after));
+    return plan;
 }
 
 // The song model as "key: line" texts, an empty LineArray as "key: -".
@@ -587,3 +634,157 @@ TEST(ClipboardText, FreeTextRoundTripsThroughCopyAndPaste)
         EXPECT_EQ(pasted.at(1250).Items.at(0).Position, 2);
     }
 }
+
+// A hand-made song: a Bash on 1-1, a triplet at beat 1.667 and an eighth at
+// 2.125 that no row shows, a Throw on 2-1 and a line past the last row.
+Lines songWithLinesBetweenRows()
+{
+    Lines lines;
+    add(lines, lineAt(0, "1234", "Bash", 6, 0, "", "Intro"));
+    add(lines, lineAt(167, "1234", "Slice", 2, 90));
+    add(lines, lineAt(212, "12", "Bash", 3));
+    add(lines, lineAt(400, "1234", "Throw", 14));
+    add(lines, lineAt(1300, "1", "Bash", 9));
+    return lines;
+}
+
+TEST(ClipboardCopy, EachRowTakesTheLinesUpToTheNextRow)
+{
+    const std::string bash0 = "1,1,1234,Bash,6,0,,Intro";
+    const std::string slice167 = "1,2.67,1234,Slice,2,90,,";
+    const std::string bash212 = "1,3.12,12,Bash,3,0,,";
+    const struct {
+        const char* what;
+        std::vector<int64_t> selected;
+        std::string text;
+    } cases[] = {
+        {"measure 1", halves(0, 350), bash0 + "\n" + slice167 + "\n" + bash212 + "\n1,4.5,,,0,0,,"},
+        {"the row of 1.5 holds 1.67, after its start anchor", {150}, "1,2.5,,,0,0,,\n" + slice167},
+        {"the row of 1 alone holds nothing more", {100}, "1,2,,,0,0,,\n1,2,,,0,0,,"},
+        {"rows apart take only their own beats", {0, 200}, bash0 + "\n" + bash212},
+        {"the list's last row takes every line after it", {1250}, "4,1.5,,,0,0,,\n4,2,1,Bash,9,0,,"},
+    };
+    for (const auto& c : cases) {
+        Lines lines = songWithLinesBetweenRows();
+        const std::vector<int64_t> rows = rowKeysOf(lines, 12.0);
+        ASSERT_EQ(TimelinePlan::RowForBeat100(rows, 167), -1);
+        ASSERT_EQ(rows.back(), 1250);
+        EXPECT_EQ(ClipboardText::Copy(selectedIn(lines, rows, c.selected)), c.text) << c.what;
+    }
+}
+
+TEST(ClipboardCopy, DeleteTakesTheLevelsFromTheLinesUpToTheNextRow)
+{
+    Lines lines = songWithLinesBetweenRows();
+    const std::vector<int64_t> rows = rowKeysOf(lines, 12.0);
+    ClipboardText::ClearRows(selectedIn(lines, rows, {150, 200}), "1");
+    ClipboardText::ClearRows(selectedIn(lines, rows, {1250}), "1234");
+    EXPECT_EQ(dump(lines), (std::vector<std::string>{
+                               "0: 1,1,1234,Bash,6,0,,Intro",  // not selected
+                               "167: 1,2.67,234,Slice,2,90,,",
+                               "212: 1,3.12,2,Bash,3,0,,",
+                               "400: 2,1,1234,Throw,14,0,,",
+                               "1300: 4,2,,Bash,9,0,,",
+                           }));
+}
+
+TEST(ClipboardPaste, LinesBetweenRowsTravelWithTheirRows)
+{
+    const std::vector<std::string> measure1 = {
+        "0: 1,1,1234,Bash,6,0,,Intro", "167: 1,2.67,1234,Slice,2,90,,", "212: 1,3.12,12,Bash,3,0,,"};
+
+    // Copy of measure 1, pasted on its own first row: nothing changes.
+    Lines lines = songWithLinesBetweenRows();
+    std::vector<int64_t> rows = rowKeysOf(lines, 12.0);
+    const std::vector<std::string> before = dump(lines);
+    std::string text = ClipboardText::Copy(selectedIn(lines, rows, halves(0, 350)));
+    ClipboardText::PastePlan plan = pasteOnRows(text, 0, "1234", rows);
+    EXPECT_EQ(plan.clearBefore, std::optional<int64_t>(400));
+    ClipboardText::ApplyPaste(plan, lines);
+    for (auto& [key, array] : lines)
+        array.Cleanup();
+    std::erase_if(lines, [](const auto& held) { return held.second.Items.empty(); });
+    EXPECT_EQ(dump(lines), before);
+
+    // Cut of measure 1, pasted on measure 3: every line moves.
+    lines = songWithLinesBetweenRows();
+    rows = rowKeysOf(lines, 12.0);
+    const std::vector<CopyRow> cut = selectedIn(lines, rows, halves(0, 350));
+    text = ClipboardText::Copy(cut);
+    ClipboardText::ClearRows(cut, "1234");
+    ClipboardText::ApplyPaste(pasteOnRows(text, 800, "1234", rows), lines);
+    for (auto& [key, array] : lines)
+        array.Cleanup();
+    std::erase_if(lines, [](const auto& held) { return held.second.Items.empty(); });
+    EXPECT_EQ(dump(lines), (std::vector<std::string>{
+                               "400: 2,1,1234,Throw,14,0,,",
+                               "800: 3,1,1234,Bash,6,0,,Intro",
+                               "967: 3,2.67,1234,Slice,2,90,,",
+                               "1012: 3,3.12,12,Bash,3,0,,",
+                               "1300: 4,2,1,Bash,9,0,,",
+                           }));
+}
+
+TEST(ClipboardPaste, ThePasteClearsTheWholeRowsItCovers)
+{
+    // One Bash pasted on the row of beat 8 (rows 800, 850, 900, ...), with
+    // lines between the rows at 8.12 and 8.62 and on the rows of 8.5 and 9.
+    const struct {
+        const char* what;
+        std::optional<int64_t> rowAfterEnd;
+        std::vector<std::string> kept;  // the keys that keep their old line
+    } cases[] = {
+        {"up to the next row", 850, {"850", "862", "900"}},
+        {"the list's last row: every key after it", std::nullopt, {}},
+        {"never less than the lines' own range", 800, {"812", "850", "862", "900"}},
+    };
+    for (const auto& c : cases) {
+        Lines lines;
+        for (int64_t key : {800, 812, 850, 862, 900})
+            add(lines, lineAt(key, "1234", "Throw", 13));
+        ClipboardText::PastePlan plan = ClipboardText::PlanPaste("1,1,1234,Bash,1,0,,", 800, "1234");
+        EXPECT_EQ(plan.clearBefore, std::optional<int64_t>(801)) << c.what;
+        ClipboardText::ClearWholeRows(plan, c.rowAfterEnd);
+        ClipboardText::ApplyPaste(plan, lines);
+        std::vector<std::string> kept;
+        for (const auto& [key, array] : lines)
+            for (const BeatLine& line : array.Items)
+                if (line.EventType == "Throw")
+                    kept.push_back(Text::FromInt(key));
+        EXPECT_EQ(kept, c.kept) << c.what;
+        EXPECT_EQ(lines.at(800).Items.back().EventType, "Bash") << c.what;
+    }
+}
+
+TEST(ClipboardPaste, TheAuthorIsToldOfPastedLinesThatNoRowShows)
+{
+    const auto notice = [](const std::string& text, int64_t target, const std::vector<int64_t>& rows) {
+        Lines lines;
+        const ClipboardText::PastePlan plan = ClipboardText::PlanPaste(text, target, "1234");
+        ClipboardText::ApplyPaste(plan, lines);
+        return ClipboardText::NoticeOfRowlessLines(
+            plan, [&rows](int64_t key) { return std::binary_search(rows.begin(), rows.end(), key); });
+    };
+    // Beats 4.5 and 5 pasted on 7.33: the second line lands on 7.83.
+    std::vector<int64_t> rows = {700, 733, 800, 850};
+    ClipboardText::RowlessNotice told = notice(kSlice450 + "\n2,2,1,Bash,1,0,,", 733, rows);
+    EXPECT_EQ(told.text, "1 pasted line lies at a beat that no row shows.");
+    EXPECT_EQ(told.details, "It is kept and saved with the song, and a Cut, Copy or Delete of the row above takes it "
+                            "along, but the timeline cannot show it: measure 2, beat 4.83.");
+
+    // Every line on a row, anchors between rows: nothing to tell.
+    told = notice("2,1,,,0,0,,\n2,1.5,12,Slice,3,90,,\n2,1.62,,,0,0,,", 800, {800, 850});
+    EXPECT_EQ(told.text, "");
+    EXPECT_EQ(told.details, "");
+
+    // Seven lines at six beats without a row: the first five beats named.
+    std::string text = "1,1,1,Bash,1,0,,";
+    for (const char* beat : {"1.12", "1.12", "1.37", "1.62", "1.87", "2.12", "2.37"})
+        text += std::string("\n1,") + beat + ",2,Bash,2,0,,";
+    told = notice(text, 0, {0, 50, 100});
+    EXPECT_EQ(told.text, "7 pasted lines lie at beats that no row shows.");
+    EXPECT_EQ(told.details, "They are kept and saved with the song, and a Cut, Copy or Delete of the row above takes "
+                            "them along, but the timeline cannot show them: measure 1, beat 1.12; measure 1, beat "
+                            "1.37; measure 1, beat 1.62; measure 1, beat 1.87; measure 1, beat 2.12, and 1 more beat.");
+}
+
