@@ -306,8 +306,32 @@ void PlayerStrip::Play()
         if (at > 0)
             player->setPosition(at);
     }
+    // A Play that does not resume a pause starts the song's audio output
+    // afresh. GStreamer's PulseAudio sink, prerolled and left waiting (after
+    // opening, Stop, the song's end or a seek while stopped), starts its
+    // sound as late as it waited, on PulseAudio and on PipeWire alike, while
+    // the position runs on: a song open for ten seconds was heard ten seconds
+    // after Play. A new sink, linked in place of the old one, starts within its
+    // buffer's length; the position and the loaded length are kept.
+    if (!IsPaused())
+        FreshAudioOutput();
     playedFrom = player->position();
     player->play();
+}
+
+bool PlayerStrip::IsPaused() const
+{
+    return player->playbackState() == QMediaPlayer::PausedState && !prerolling;
+}
+
+void PlayerStrip::FreshAudioOutput()
+{
+    // Qt takes the output out of the pipeline (its sink to NULL, which closes
+    // the server's stream) and links it in again; the pipeline's next state
+    // change flushes to the current position, so the song is read afresh into
+    // the new sink from where it stood.
+    player->setAudioOutput(nullptr);
+    player->setAudioOutput(audioOutput);
 }
 
 void PlayerStrip::EndOfMedia()

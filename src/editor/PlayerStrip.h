@@ -92,6 +92,8 @@ private:
     // How far a song may have moved and still count as stopped where it began.
     static constexpr qint64 StartSlackMs = 50;
     void EndPreroll();
+    bool IsPaused() const;
+    void FreshAudioOutput();
     void Failed(const QString& reason);
 
     QMediaPlayer* player = nullptr;

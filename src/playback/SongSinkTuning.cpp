@@ -16,6 +16,15 @@ namespace {
 // from the system's.
 constexpr guint64 kAlignmentThresholdNs = 5'000'000;
 constexpr gint64 kDriftToleranceUs = 10'000;
+// The sink's buffer and the piece of it written at a time (µs): a new stream
+// is heard only once the latency they give the pipeline has passed, and every
+// Play that does not resume a pause starts a new one (see PlayerStrip::Play).
+// With the defaults (200 ms, of which PulseAudio grants about 110, and 10 ms)
+// the song was heard 150 to 210 ms after Play; with these, 110 to 150 ms. The
+// song still has 100 ms to ride out a stalled thread, more than the machines
+// it was measured on were seen to stall.
+constexpr gint64 kBufferTimeUs = 100'000;
+constexpr gint64 kLatencyTimeUs = 5'000;
 
 bool HasProperty(GObject* object, const char* name)
 {
@@ -29,9 +38,11 @@ gboolean OnElementAdded(GSignalInvocationHint*, guint count, const GValue* param
     if (count < 2 || !G_VALUE_HOLDS_OBJECT(&params[1]))
         return TRUE;
     auto* element = static_cast<GObject*>(g_value_get_object(&params[1]));
-    if (element && HasProperty(element, "alignment-threshold") && HasProperty(element, "drift-tolerance"))
-        g_object_set(element, "alignment-threshold", kAlignmentThresholdNs, "drift-tolerance", kDriftToleranceUs,
-                     nullptr);
+    if (!element || !HasProperty(element, "alignment-threshold") || !HasProperty(element, "drift-tolerance")
+        || !HasProperty(element, "buffer-time") || !HasProperty(element, "latency-time"))
+        return TRUE;
+    g_object_set(element, "alignment-threshold", kAlignmentThresholdNs, "drift-tolerance", kDriftToleranceUs,
+                 "buffer-time", kBufferTimeUs, "latency-time", kLatencyTimeUs, nullptr);
     return TRUE;  // stay installed
 }
 

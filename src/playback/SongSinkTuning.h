@@ -8,7 +8,8 @@
 // follows the clock, not the audio: after a start where the sound server
 // began the stream late, the song was heard 20 to 35 ms after its reported
 // position, and every cue scheduled by that position came that much early.
-// The sink is tightened to keep its audio within about 5 ms.
+// The sink is tightened to keep its audio within about 5 ms, and its buffer
+// shortened so that a new stream is heard soon after Play.
 namespace SongSinkTuning {
 
 // Tightens every audio sink GStreamer creates in this process from now on.

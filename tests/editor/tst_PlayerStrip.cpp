@@ -11,7 +11,10 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <gst/gst.h>
 #include <limits>
 
 #include "TestSupport.h"
@@ -24,6 +27,27 @@ public:
     QString typed;
     void keyPressEvent(QKeyEvent* e) override { typed += e->text(); }
 };
+
+// Counts the sinks that GStreamer's automatic audio output opens: one each
+// time the song's output starts afresh (with no sound server, a silent one).
+std::atomic<int> openedSinks = 0;
+
+gboolean CountOpenedSink(GSignalInvocationHint*, guint count, const GValue* params, gpointer)
+{
+    if (count >= 1 && G_VALUE_HOLDS_OBJECT(&params[0])
+        && std::strcmp(G_OBJECT_TYPE_NAME(g_value_get_object(&params[0])), "GstAutoAudioSink") == 0)
+        ++openedSinks;
+    return TRUE;
+}
+
+void CountOpenedSinks()
+{
+    static const bool installed = [] {
+        const guint signal = g_signal_lookup("element-added", GST_TYPE_BIN);
+        return signal != 0 && g_signal_add_emission_hook(signal, 0, CountOpenedSink, nullptr, nullptr) != 0;
+    }();
+    QVERIFY(installed);
+}
 
 }  // namespace
 
@@ -38,6 +62,7 @@ private slots:
     void everyMp3PlaysAndSeeksItsWholeLength();
     void positionWhilePaused();
     void playsAndPauses();
+    void aPlayThatDoesNotResumeStartsTheOutputAfresh();
     void aClickOnThePositionBarMovesThere();
     void missingAndInvalidFiles();
     void sharedMovieKeepsOwnPosition();
@@ -226,6 +251,53 @@ void TestPlayerStrip::playsAndPauses()
     const double paused = strip.Position();
     QTest::qWait(100);
     QVERIFY(std::abs(strip.Position() - paused) < 0.005);
+}
+
+void TestPlayerStrip::aPlayThatDoesNotResumeStartsTheOutputAfresh()
+{
+    // A sink that sat prerolled starts its sound as late as it sat: every
+    // Play but one that resumes a pause gets a new sink, and keeps the
+    // position, the length and the volume.
+    PlayerStrip strip;
+    Open(strip, dir.filePath("song.wav"));
+    CountOpenedSinks();
+    auto* output = strip.MediaPlayer()->audioOutput();
+    QVERIFY(output);
+    output->setVolume(0.25f);
+    const double length = strip.Duration();
+
+    // The first Play after opening, from a position chosen while stopped.
+    strip.SetPosition(1.5);
+    int before = openedSinks;
+    strip.Play();
+    QVERIFY(openedSinks - before > 0);
+    QTRY_VERIFY(strip.IsPlaying());
+    QTRY_VERIFY(strip.Position() > 1.6);
+    QVERIFY2(strip.Position() < 2.4, qPrintable(QString::number(strip.Position())));
+    QCOMPARE(strip.Duration(), length);
+    QCOMPARE(strip.MediaPlayer()->audioOutput(), output);
+    QCOMPARE(output->volume(), 0.25f);
+
+    // Pause and Play go on with the same sink, also after a seek.
+    strip.Pause();
+    QTRY_VERIFY(!strip.IsPlaying());
+    strip.SetPosition(0.5);
+    before = openedSinks;
+    strip.Play();
+    QTRY_VERIFY(strip.IsPlaying());
+    QCOMPARE(openedSinks - before, 0);
+    QTRY_VERIFY(strip.Position() > 0.55);
+    QVERIFY2(strip.Position() < 1.4, qPrintable(QString::number(strip.Position())));
+
+    // Play after the song's end plays it again from the top, with a new sink.
+    QTRY_VERIFY_WITH_TIMEOUT(!strip.IsPlaying(), 5000);
+    before = openedSinks;
+    strip.Play();
+    QVERIFY(openedSinks - before > 0);
+    QTRY_VERIFY(strip.IsPlaying());
+    QTRY_VERIFY(strip.Position() > 0.1);
+    QVERIFY2(strip.Position() < 1.0, qPrintable(QString::number(strip.Position())));
+    QCOMPARE(strip.Duration(), length);
 }
 
 void TestPlayerStrip::aClickOnThePositionBarMovesThere()

@@ -1,5 +1,6 @@
 // An audio sink made once the song-sink tuning is installed keeps its audio
-// within a few milliseconds of the position the player reports.
+// within a few milliseconds of the position the player reports, and starts
+// soon after Play.
 #include "SongSinkTuning.h"
 
 #include <QMediaPlayer>
@@ -12,16 +13,23 @@ namespace {
 // and the sink's clock may drift 10 ms before that is corrected.
 constexpr guint64 TightAlignmentNs = 5'000'000;
 constexpr gint64 TightDriftUs = 10'000;
+// A buffer of 100 ms written 5 ms at a time, so that a new stream is heard
+// soon after Play.
+constexpr gint64 ShortBufferUs = 100'000;
+constexpr gint64 ShortLatencyUs = 5'000;
 
 struct SinkSettings {
     guint64 alignmentNs = 0;
     gint64 driftUs = 0;
+    gint64 bufferUs = 0;
+    gint64 latencyUs = 0;
 };
 
 SinkSettings SettingsOf(GstElement* sink)
 {
     SinkSettings s;
-    g_object_get(sink, "alignment-threshold", &s.alignmentNs, "drift-tolerance", &s.driftUs, nullptr);
+    g_object_get(sink, "alignment-threshold", &s.alignmentNs, "drift-tolerance", &s.driftUs, "buffer-time",
+                 &s.bufferUs, "latency-time", &s.latencyUs, nullptr);
     return s;
 }
 
@@ -50,11 +58,15 @@ void TestSongSinkTuning::aSinkMadeAfterInstallIsTightened()
         const SinkSettings before = SettingsOf(sink);
         QVERIFY(before.alignmentNs != TightAlignmentNs);
         QVERIFY(before.driftUs != TightDriftUs);
+        QVERIFY(before.bufferUs != ShortBufferUs);
+        QVERIFY(before.latencyUs != ShortLatencyUs);
         QVERIFY(gst_bin_add(GST_BIN(bin), sink));
         const SinkSettings after = SettingsOf(sink);
         gst_object_unref(bin);
         QCOMPARE(after.alignmentNs, TightAlignmentNs);
         QCOMPARE(after.driftUs, TightDriftUs);
+        QCOMPARE(after.bufferUs, ShortBufferUs);
+        QCOMPARE(after.latencyUs, ShortLatencyUs);
     }
 
 }
