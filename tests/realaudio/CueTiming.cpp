@@ -359,10 +359,6 @@ namespace {
 // the earlier, within this; the song's own audio never varies so much, a
 // dropped piece of it moves the rest by 40 ms.
 constexpr int kOnGrid = Frames(1);
-// The song's start-up (below) ends with this many clicks on the beat, and
-// must have ended by the beat after (5-1, 8 s into the song).
-constexpr int kSettledRun = 8;
-constexpr int kLastStartUpBeat = 16;
 
 double Percentile(std::vector<double> values, double p)
 {
@@ -389,7 +385,8 @@ std::string Pad(std::string text, size_t width)
 
 }  // namespace
 
-Verdict Judge(const Recording& recording, const Sounds& sounds, const Layout& layout)
+Verdict Judge(const Recording& recording, const Sounds& sounds, const Layout& layout, std::optional<int64_t> playFrame,
+              double startBoundMs)
 {
     Verdict v;
     std::ostringstream out;
@@ -401,63 +398,68 @@ Verdict Judge(const Recording& recording, const Sounds& sounds, const Layout& la
     const std::vector<HeardClick> clicks = FindSongClicks(song, layout);
     const std::vector<HeardCue> cues = FindCues(recording.right, sounds);
 
-    // The start-up: for its first seconds the back end drops the song's audio
-    // in 40 ms pieces while the player's reading stands still and then jumps
-    // ahead, so neither the heard song nor the player says when a row is due,
-    // and the rows that the player jumps over are not cued at all. It ends with
-    // the first of kSettledRun clicks heard whole, each one beat after the
-    // one before; from there on every row is judged against its own beat's
-    // click (a later hiccup of the song moves the clicks after it, and the
-    // rows go with them).
+    // Every row is judged from 1-1 on, against its own beat's click heard
+    // whole: a hiccup of the song moves the clicks after it, and the rows go
+    // with them.
     std::map<int, int64_t> whole;  // beat -> frame of its click heard whole
     for (const HeardClick& c : clicks)
         if (c.fit >= kIntactFit && !whole.count(c.beat))
             whole[c.beat] = c.frame;
-    int settled = -1;
-    for (const auto& [beat, frame] : whole) {
-        int run = 1;
-        for (int64_t at = frame; run < kSettledRun; ++run) {
-            const auto next = whole.find(beat + run);
-            if (next == whole.end() || std::abs(next->second - at - kFramesPerBeat) > kOnGrid)
-                break;
-            at = next->second;
-        }
-        if (run == kSettledRun) {
-            settled = beat;
-            break;
-        }
-    }
     out << "Song clicks heard: " << clicks.size() << " of " << layout.beats << ", " << whole.size() << " whole.\n";
-    if (settled < 0 || settled > kLastStartUpBeat) {
-        fail("the song's clicks do not come on the beat by " + TimingSong::RowLabel(2 * kLastStartUpBeat)
-             + ": its start-up did not end");
+    if (whole.empty()) {
+        fail("no click of the song is heard whole");
         v.report = out.str() + "FAIL\n  " + v.failures.back() + "\n";
         return v;
     }
-    if (!whole.count(layout.beats - 1))
+    const auto first = std::find_if(clicks.begin(), clicks.end(), [](const HeardClick& c) { return c.beat == 0; });
+    v.startedAtOnce = first != clicks.end();
+    if (first == clicks.end()) {
+        fail("the song's first click (1-1) is not heard");
+    } else if (playFrame) {
+        v.startMs = Ms(static_cast<double>(first->frame - *playFrame));
+        out << "The song's first click is heard " << Fixed(v.startMs) << " ms after Play (bound "
+            << Fixed(startBoundMs) << ").\n";
+        v.startedAtOnce = v.startMs <= startBoundMs;
+        if (!v.startedAtOnce)
+            fail("the song is first heard " + Fixed(v.startMs) + " ms after Play, later than "
+                 + Fixed(startBoundMs) + " ms");
+    }
+    // A click that PipeWire's null sink cut or smeared still tells that the
+    // song played to its end; only its offset is then not measured.
+    v.heardToEnd = std::any_of(clicks.begin(), clicks.end(),
+                               [&](const HeardClick& c) { return c.beat == layout.beats - 1; });
+    if (!v.heardToEnd)
         fail("the song's last click (" + TimingSong::RowLabel(2 * (layout.beats - 1)) + ") is not heard");
-    out << "Start-up: the song's clicks come on the beat from " << TimingSong::RowLabel(2 * settled) << " (beat "
-        << settled << ", " << Fixed(Ms(static_cast<double>(whole[settled])) / 1000, 2)
-        << " s into the recording) on; rows before it are not judged.\n";
+    for (auto it = std::next(whole.begin()); it != whole.end(); ++it) {
+        const auto before = std::prev(it);
+        const int64_t jump = it->second - before->second - (it->first - before->first) * int64_t{kFramesPerBeat};
+        if (std::abs(jump) > kOnGrid)
+            out << "The song moved by " << Fixed(Ms(static_cast<double>(jump))) << " ms before "
+                << TimingSong::RowLabel(2 * it->first) << ".\n";
+    }
 
     // Where each row is heard: at its beat's click, half a beat later for a
-    // half-beat row; a beat whose click is not heard whole takes the place one
-    // beat after the one before, and its rows are not measured.
-    const int firstRow = 2 * settled;
+    // half-beat row; a beat whose click is not heard whole takes its place
+    // from the nearest beat before it that is (or after it, before the first),
+    // and its rows are not measured.
+    const int firstRow = 0;
     const int endRow = 2 * layout.beats;  // one past the last row
     std::vector<int64_t> beatFrame(static_cast<size_t>(layout.beats));
-    for (int b = settled; b < layout.beats; ++b) {
+    const auto [firstWhole, firstWholeFrame] = *whole.begin();
+    for (int b = 0; b < layout.beats; ++b) {
         const auto c = whole.find(b);
-        beatFrame[static_cast<size_t>(b)] = c != whole.end() ? c->second : beatFrame[static_cast<size_t>(b) - 1] + kFramesPerBeat;
+        beatFrame[static_cast<size_t>(b)] = c != whole.end() ? c->second
+                                            : b < firstWhole ? firstWholeFrame - int64_t{firstWhole - b} * kFramesPerBeat
+                                                             : beatFrame[static_cast<size_t>(b) - 1] + kFramesPerBeat;
     }
     auto rowFrame = [&](int row) {
         return beatFrame[static_cast<size_t>(row / 2)] + (row % 2) * kFramesPerBeat / 2;
     };
     std::map<int, std::vector<HeardCue>> heard;
-    std::vector<HeardCue> startUp, afterEnd;
+    std::vector<HeardCue> beforeStart, afterEnd;
     for (const HeardCue& c : cues) {
         if (c.frame < rowFrame(firstRow) - kFramesPerBeat / 4) {
-            startUp.push_back(c);
+            beforeStart.push_back(c);
             continue;
         }
         if (c.frame > rowFrame(endRow - 1) + kFramesPerBeat / 4) {
@@ -473,6 +475,38 @@ Verdict Judge(const Recording& recording, const Sounds& sounds, const Layout& la
     for (const Row& r : TimingSong::ExpectedCues(layout))
         if (r.halfBeat >= firstRow)
             expected[r.halfBeat] = r.cue;
+    // A cue heard so early or so late that it lies nearer the row before or
+    // after its own still belongs to its own row, when that row wants its
+    // kind and has not got it and the row it lies in does not want it: it
+    // is a cue out of time (an output that ran dry), which the offsets judge,
+    // not a stray sound and a missing one.
+    auto wanted = [&](int row) {
+        const auto e = expected.find(row);
+        return e == expected.end() ? Cue::None : e->second;
+    };
+    auto holds = [&](int row, Cue cue) {
+        const auto h = heard.find(row);
+        return h != heard.end()
+               && std::any_of(h->second.begin(), h->second.end(), [cue](const HeardCue& c) { return c.cue == cue; });
+    };
+    for (int row = firstRow; row < endRow; ++row) {
+        std::vector<HeardCue>& got = heard[row];
+        for (auto it = got.begin(); it != got.end();) {
+            int home = -1;
+            if (it->cue != wanted(row))
+                for (int next : {row - 1, row + 1})
+                    if (next >= firstRow && next < endRow && wanted(next) == it->cue && !holds(next, it->cue)) {
+                        home = next;
+                        break;
+                    }
+            if (home < 0) {
+                ++it;
+                continue;
+            }
+            heard[home].push_back(*it);
+            it = got.erase(it);
+        }
+    }
 
     out << "\nrow     expected  heard (offset ms from the song's click)\n";
     std::vector<double> offsets;
@@ -524,10 +558,13 @@ Verdict Judge(const Recording& recording, const Sounds& sounds, const Layout& la
         out << "after the song's last row: " << TimingSong::CueName(c.cue) << " at "
             << Fixed(Ms(static_cast<double>(c.frame)) / 1000, 3) << " s   EXTRA\n";
     }
-    out << "\nStart-up, not judged:";
-    for (const HeardCue& c : startUp)
+    // Before the song starts the window may sound the row it opens on (the
+    // first row is selected, and a move while stopped is sounded at once):
+    // that is no cue of the playing song, and is only shown.
+    out << "\nBefore the song, not judged:";
+    for (const HeardCue& c : beforeStart)
         out << " " << TimingSong::CueName(c.cue) << " at " << Fixed(Ms(static_cast<double>(c.frame)) / 1000, 3) << " s;";
-    out << (startUp.empty() ? " nothing heard.\n" : "\n");
+    out << (beforeStart.empty() ? " nothing heard.\n" : "\n");
 
     v.measured = static_cast<int>(offsets.size());
     if (!offsets.empty()) {
@@ -546,7 +583,9 @@ Verdict Judge(const Recording& recording, const Sounds& sounds, const Layout& la
     out << ".\nMisses " << v.misses << ", doubles " << v.doubles << ", wrong Tick/Tock " << v.wrong << ", extra sounds "
         << v.extras << ".\n";
 
-    const bool structural = !v.failures.empty() || v.doubles || v.wrong || v.extras || v.measured == 0;
+    // A late start is a matter of timing, which a stalled machine can spoil.
+    const size_t lateStart = playFrame && !v.startedAtOnce && first != clicks.end() ? 1 : 0;
+    const bool structural = v.failures.size() > lateStart || v.doubles || v.wrong || v.extras || v.measured == 0;
     if (v.misses)
         fail(std::to_string(v.misses) + " row(s) without their sound");
     if (v.doubles)

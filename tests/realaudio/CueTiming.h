@@ -22,16 +22,25 @@ using TimingSong::Cue;
 
 // How far the median of the offsets (heard cue minus heard song click) may
 // lie from 0, and how far, at the 95th percentile, single offsets may lie from
-// that median. On the machines the tests run on (PulseAudio null sink) the
-// medians came out between -11 and -19 ms, most near -12 ms: the cues are
-// heard a little before the song's own clicks, because the play position the
-// player reports runs ahead of its audio by about that much. The 95th
-// percentiles came out between 4 and 19 ms: those machines stall a thread for
-// 20 to 60 ms every few seconds, and now and then for longer than the cue
-// output's buffer, which then runs dry, and the cues around it come late or
-// early until its clock has caught up.
-constexpr double kMedianBoundMs = 25.0;
+// that median. On the machines the tests run on (PulseAudio and PipeWire null
+// sinks) the medians come out within a few ms of 0: -5 to +1 ms on
+// PulseAudio, +2 to +3 ms on PipeWire in the takes whose null sink kept time. The 95th
+// percentiles come out under 10 ms on a quiet machine: those machines stall a
+// thread for 20 to 60 ms every few seconds, and now and then for longer than
+// the cue output's buffer, which then runs dry, and the cues around it come
+// late or early until its clock has caught up.
+constexpr double kMedianBoundMs = 10.0;
 constexpr double kSpreadBoundMs = 25.0;
+// How long after Play the song's first click may be heard. On PulseAudio it
+// came 98 to 142 ms after Play: the pipeline's latency (the song sink's
+// buffer) and a few ms of the server's. On PipeWire, through its PulseAudio
+// service, 139 to 173 ms: the pipeline's latency there is 74 ms, and the
+// server takes 60 ms more to start a new stream and hands the recorder its
+// sound in larger pieces, so the moment of Play reads early; the takes there
+// are held to kStartBoundOnPipeWireMs. Before Play started a new stream, a
+// song open for 10 s was heard 11.7 s after Play on either server.
+constexpr double kStartBoundMs = 150.0;
+constexpr double kStartBoundOnPipeWireMs = 250.0;
 
 struct Recording {
     std::vector<float> left, right;
@@ -73,6 +82,9 @@ struct Verdict {
     int measured = 0;                   // offsets that count
     double medianMs = 0;
     double spreadMs = 0;                // p95 of |offset - median|
+    double startMs = 0;                 // Play to the song's first click, when Play's frame is known
+    bool startedAtOnce = false;         // that first click heard, within kStartBoundMs when Play's frame is known
+    bool heardToEnd = false;            // the song's last click heard
     int misses = 0, doubles = 0, wrong = 0, extras = 0;
     // Failed, but only on timing or missing sounds: what a stalled machine
     // can do to a good program, worth a second take.
@@ -80,6 +92,9 @@ struct Verdict {
     std::string report;                 // the table and the summary
 };
 
-Verdict Judge(const Recording& recording, const Sounds& sounds, const TimingSong::Layout& layout);
+// playFrame: the recording's frame at which Play was pressed, when known;
+// the song's first click must then be heard within startBoundMs of it.
+Verdict Judge(const Recording& recording, const Sounds& sounds, const TimingSong::Layout& layout,
+              std::optional<int64_t> playFrame = std::nullopt, double startBoundMs = kStartBoundMs);
 
 }  // namespace CueTiming

@@ -4,17 +4,23 @@
 // is pressed at the top, the song plays to its end, and the window closes,
 // which ends the program. What is heard is recorded and judged outside.
 //
-// Usage: play_timing_song <work folder>
-// The song is written into <work folder>/Timing.song/. Exit status 0 when the
-// song played to its end, 1 otherwise (the reason on stderr).
+// Usage: play_timing_song <work folder> [<wait ms> [<recording>]]
+// The song is written into <work folder>/Timing.song/. Play is pressed <wait
+// ms> (default 0) after the song has opened, as an author who looks at the
+// timeline first would. When the file that records the sound server is named,
+// the player says how many frames it held at the moment Play was pressed
+// ("Play pressed at recording frame N"), so that the judge can tell how long
+// the song took to be heard. Exit status 0 when the song played to its end,
+// 1 otherwise (the reason on stderr).
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <utility>
+#include <system_error>
 #include <utility>
 
 #include "App.h"
@@ -74,9 +80,11 @@ void Say(const char* format, double value)
 int main(int argc, char* argv[])
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: play_timing_song <work folder>\n");
+        std::fprintf(stderr, "usage: play_timing_song <work folder> [<wait ms> [<recording>]]\n");
         return 2;
     }
+    const int waitMs = argc > 2 ? std::atoi(argv[2]) : 0;
+    const std::filesystem::path recording = argc > 3 ? std::filesystem::path(argv[3]) : std::filesystem::path();
     const std::filesystem::path folder = std::filesystem::path(argv[1]) / "Timing.song";
     std::filesystem::create_directories(folder);
     const TimingSong::Layout layout = TimingSong::Standard();
@@ -92,7 +100,7 @@ int main(int argc, char* argv[])
     int status = 1;
     const char* failure = "no editor window came up";
     enum class Stage { Opening, Playing, Ending } stage = Stage::Opening;
-    QElapsedTimer sinceStart, sincePlay;
+    QElapsedTimer sinceStart, sincePlay, sinceOpen;
     sinceStart.start();
     bool moved = false;
     QTimer poll;
@@ -116,14 +124,22 @@ int main(int argc, char* argv[])
             for (QCheckBox* box : {w->MetronomeChk(), w->TargetSoundsChk()})
                 if (!box->isChecked())
                     box->click();
+            if (!sinceOpen.isValid())
+                sinceOpen.start();
+            if (sinceOpen.elapsed() < waitMs)
+                return;
             QToolButton* play = PlayButton(player);
             if (!play || !play->isEnabled() || player->Position() != 0.0) {
                 failure = "the player strip offers no Play at the top of the song";
                 app.quit();
                 return;
             }
+            std::error_code error;
+            const auto recorded = recording.empty() ? 0 : std::filesystem::file_size(recording, error);
             play->click();
             sincePlay.start();
+            if (!recording.empty() && !error)
+                Say("Play pressed at recording frame %.0f", static_cast<double>(recorded / 8));
             stage = Stage::Playing;
             failure = "the song did not play to its end in time";
             return;
@@ -153,7 +169,7 @@ int main(int argc, char* argv[])
         }
     });
     poll.start(20);
-    QTimer::singleShot(kPlayTimeoutMs + 15000, &app, [&app] { app.quit(); });
+    QTimer::singleShot(kPlayTimeoutMs + 15000 + waitMs, &app, [&app] { app.quit(); });
     app.exec();
     if (status != 0)
         std::fprintf(stderr, "play_timing_song: %s\n", failure);

@@ -23,9 +23,9 @@ using TimingSong::Cue;
 using TimingSong::kFramesPerBeat;
 using TimingSong::kRate;
 
-constexpr int64_t kLead = kRate / 4;  // silence before the song's first click
-constexpr int kSettled = 6;           // the first beat of the song after its start-up
+constexpr int64_t kLead = kRate;      // silence before the song's first click
 constexpr double kGoodOffsetMs = -4;  // where a good program's cues lie
+constexpr double kGoodStartMs = 40;   // Play to the song's first click, in a good take
 
 int64_t Frames(double ms)
 {
@@ -49,6 +49,7 @@ struct Take {
         int64_t dryFor = 0;
     };
     std::vector<Sound> cues;
+    int64_t playFrame = kLead - Frames(kGoodStartMs);
 
     int64_t RowFrame(int row) const { return clicks.at(row / 2) + (row % 2) * kFramesPerBeat / 2; }
     std::vector<Sound>::iterator CueAt(int row)
@@ -59,22 +60,17 @@ struct Take {
     }
 };
 
-// The start-up as the real one goes: the song's clicks come early by 40 ms
-// more for each beat further back, two of them lost, and the cues heard at
-// odd times; from kSettled on every row sounds kGoodOffsetMs from its beat's
-// click, give or take a millisecond.
+// A good program's take: the song heard soon after Play, every row from 1-1
+// on sounding kGoodOffsetMs from its beat's click, give or take a
+// millisecond, and before the song the row the window opened on.
 Take GoodTake()
 {
     Take t;
     for (int beat = 0; beat < t.layout.beats; ++beat)
-        if (beat != 1 && beat != 3)
-            t.clicks[beat] = kLead + beat * kFramesPerBeat - std::max(0, kSettled - beat) * Frames(40);
-    t.cues.push_back({Cue::Tick, kLead + Frames(5)});
-    t.cues.push_back({Cue::Tock, kLead + Frames(300)});
-    t.cues.push_back({Cue::Bash, kLead + Frames(420)});
+        t.clicks[beat] = kLead + beat * kFramesPerBeat;
+    t.cues.push_back({Cue::Tick, kLead - Frames(700)});
     for (const TimingSong::Row& row : TimingSong::ExpectedCues(t.layout))
-        if (row.halfBeat >= 2 * kSettled)
-            t.cues.push_back({row.cue, t.RowFrame(row.halfBeat) + Frames(kGoodOffsetMs + (row.halfBeat * 7 % 5 - 2) * 0.5)});
+        t.cues.push_back({row.cue, t.RowFrame(row.halfBeat) + Frames(kGoodOffsetMs + (row.halfBeat * 7 % 5 - 2) * 0.5)});
     return t;
 }
 
@@ -125,7 +121,7 @@ std::string Failures(const Verdict& v)
     return all;
 }
 
-const int kRow = 2 * 10;           // a whole beat after the start-up: 3-3
+const int kRow = 2 * 10;           // a whole beat well into the song: 3-3
 const int kTargetRow = kRow + 3;   // 3-4+, a Bash
 const int kEmptyRow = kRow + 1;    // 3-3+, no target
 
@@ -148,6 +144,8 @@ const Case kCases[] = {
                  s.frame += Frames(40);
      },
      true, ""},
+    {"a target sound so early that it lies nearer the row before counts as early",
+     [](Take& t) { t.CueAt(kTargetRow)->frame -= Frames(170); }, true, ""},
     {"a missing metronome click", [](Take& t) { t.cues.erase(t.CueAt(kRow)); }, false, "1 row(s) without their sound"},
     {"a missing target sound", [](Take& t) { t.cues.erase(t.CueAt(kTargetRow)); }, false, "1 row(s) without their sound"},
     {"a click heard twice",
@@ -173,16 +171,19 @@ const Case kCases[] = {
      [](Take& t) {
          int n = 0;
          for (Take::Sound& s : t.cues)
-             if (s.frame > t.RowFrame(2 * kSettled) && ++n % 10 == 0)
+             if (++n % 10 == 0)
                  s.frame += Frames(CueTiming::kSpreadBoundMs + 4);
      },
      false, "p95 of |offset - median|"},
-    {"a song whose clicks never come on the beat",
+    {"the first rows lost to a late start",
      [](Take& t) {
-         for (auto& [beat, frame] : t.clicks)
-             frame -= (beat / 3) * Frames(40);
+         t.cues.erase(t.CueAt(0));
+         t.cues.erase(t.CueAt(1));
      },
-     false, "start-up did not end"},
+     false, "2 row(s) without their sound"},
+    {"a song heard late after Play", [](Take& t) { t.playFrame = kLead - Frames(CueTiming::kStartBoundMs + 20); },
+     false, "first heard"},
+    {"a song whose first click is lost", [](Take& t) { t.clicks.erase(0); }, false, "first click (1-1) is not heard"},
     {"a recording that stops before the song's last click", [](Take& t) { t.clicks.erase(t.layout.beats - 1); },
      false, "last click"},
 };
@@ -194,7 +195,7 @@ TEST_P(JudgeCases, GivesItsVerdict)
     const Case& c = GetParam();
     Take take = GoodTake();
     c.spoil(take);
-    const Verdict v = CueTiming::Judge(Render(take), TheSounds(), take.layout);
+    const Verdict v = CueTiming::Judge(Render(take), TheSounds(), take.layout, take.playFrame);
     EXPECT_EQ(v.passed, c.passes) << v.report;
     if (!c.passes) {
         ASSERT_EQ(v.failures.size(), 1u) << v.report;
@@ -212,14 +213,15 @@ INSTANTIATE_TEST_SUITE_P(Recordings, JudgeCases, ::testing::ValuesIn(kCases), []
 TEST(JudgeFindings, AGoodTakeIsMeasuredAsMade)
 {
     const Take take = GoodTake();
-    const Verdict v = CueTiming::Judge(Render(take), TheSounds(), take.layout);
-    // Every row from 2-3 (beat 6) on.
-    const std::vector<TimingSong::Row> rows = TimingSong::ExpectedCues(take.layout);
-    EXPECT_EQ(v.measured, std::count_if(rows.begin(), rows.end(),
-                                        [](const TimingSong::Row& r) { return r.halfBeat >= 2 * kSettled; }));
+    const Verdict v = CueTiming::Judge(Render(take), TheSounds(), take.layout, take.playFrame);
+    // Every row from 1-1 on; the row sounded before the song is not one of them.
+    EXPECT_EQ(v.measured, static_cast<int>(TimingSong::ExpectedCues(take.layout).size()));
     EXPECT_NEAR(v.medianMs, kGoodOffsetMs, 0.6);
     EXPECT_LE(v.spreadMs, 1.1);
-    EXPECT_NE(v.report.find("from 2-3 (beat 6"), std::string::npos) << v.report;
+    EXPECT_NEAR(v.startMs, kGoodStartMs, 0.1);
+    EXPECT_TRUE(v.startedAtOnce);
+    EXPECT_TRUE(v.heardToEnd);
+    EXPECT_NE(v.report.find("Before the song, not judged: Tick at"), std::string::npos) << v.report;
 }
 
 TEST(JudgeFindings, OnlyTimingAndMissesAskForASecondTake)
@@ -229,6 +231,12 @@ TEST(JudgeFindings, OnlyTimingAndMissesAskForASecondTake)
     for (Take::Sound& s : late.cues)
         s.frame += Frames(CueTiming::kMedianBoundMs + 3 - kGoodOffsetMs);
     EXPECT_TRUE(CueTiming::Judge(Render(late), TheSounds(), late.layout).timingOrMissesOnly);
+
+    Take slow = GoodTake();
+    slow.playFrame -= Frames(CueTiming::kStartBoundMs);
+    const Verdict start = CueTiming::Judge(Render(slow), TheSounds(), slow.layout, slow.playFrame);
+    EXPECT_FALSE(start.startedAtOnce);
+    EXPECT_TRUE(start.timingOrMissesOnly);
 
     Take doubled = GoodTake();
     doubled.cues.push_back({Cue::Tock, doubled.CueAt(kRow)->frame + Frames(70)});
