@@ -11,7 +11,8 @@
 #
 # Two takes on each server: Play pressed as soon as the song has opened, and
 # Play pressed after the song has sat open for 10 s, as an author who looks
-# at the timeline first does. The servers are PulseAudio and PipeWire (with
+# at the timeline first does; on PulseAudio a third take plays the song as
+# an MP3, as most songs come. The servers are PulseAudio and PipeWire (with
 # its PulseAudio service and WirePlumber), each private to the test, in a
 # runtime folder of its own, so no other server is used or disturbed.
 #
@@ -120,8 +121,9 @@ start_server() {
 # judge's options. Returns the judge's status: 0 passed, 3 failed on timing
 # or missing sounds only, anything else failed otherwise.
 take() {
-    local n=$1 wait=$2 recording=$work/$1.f32 status=0
+    local n=$1 wait=$2 recording=$work/$1.f32 status=0 song=()
     shift 2
+    case $n in *-mp3*) song=(--mp3) ;; esac
     parec -d rec.monitor --raw --format=float32le --rate=44100 --channels=2 --latency-msec=5 >"$recording" &
     recorder_pid=$!
     # Play only once the recording runs: parec's first bytes come 0.9 to 1.9 s
@@ -142,7 +144,7 @@ take() {
         sleep 0.1
         waited=$((waited + 1))
     done
-    QT_QPA_PLATFORM=offscreen timeout 120 "$player" "$work/$n" "$wait" "$recording" >"$artifacts/player-$n.log" 2>&1 &
+    QT_QPA_PLATFORM=offscreen timeout 120 "$player" "${song[@]}" "$work/$n" "$wait" "$recording" >"$artifacts/player-$n.log" 2>&1 &
     player_pid=$!
     wait "$player_pid" || status=$?
     player_pid=""
@@ -188,6 +190,8 @@ for server in pulseaudio pipewire; do
     [ "$server" = pulseaudio ] || options=(--start-only --pipewire)
     judged_take "$server-at-once" 0 "${options[@]}" || failed=1
     judged_take "$server-after-10s" 10000 "${options[@]}" || failed=1
+    # The same song as an MP3, as most songs come, where the cues are judged.
+    [ "$server" = pipewire ] || judged_take "$server-mp3" 0 || failed=1
     stop_server
 done
 if [ "$failed" -ne 0 ]; then

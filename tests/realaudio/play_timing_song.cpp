@@ -4,8 +4,9 @@
 // is pressed at the top, the song plays to its end, and the window closes,
 // which ends the program. What is heard is recorded and judged outside.
 //
-// Usage: play_timing_song <work folder> [<wait ms> [<recording>]]
-// The song is written into <work folder>/Timing.song/. Play is pressed <wait
+// Usage: play_timing_song [--mp3] <work folder> [<wait ms> [<recording>]]
+// The song is written into <work folder>/Timing.song/; with --mp3 its audio
+// is an MP3 made from it with lame, as most songs' audio is. Play is pressed <wait
 // ms> (default 0) after the song has opened, as an author who looks at the
 // timeline first would. When the file that records the sound server is named,
 // the player says how many frames it held at the moment Play was pressed
@@ -20,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -79,19 +82,34 @@ void Say(const char* format, double value)
 
 int main(int argc, char* argv[])
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: play_timing_song <work folder> [<wait ms> [<recording>]]\n");
+    const bool mp3 = argc > 1 && std::string_view(argv[1]) == "--mp3";
+    const int first = mp3 ? 2 : 1;
+    if (argc <= first) {
+        std::fprintf(stderr, "usage: play_timing_song [--mp3] <work folder> [<wait ms> [<recording>]]\n");
         return 2;
     }
-    const int waitMs = argc > 2 ? std::atoi(argv[2]) : 0;
-    const std::filesystem::path recording = argc > 3 ? std::filesystem::path(argv[3]) : std::filesystem::path();
-    const std::filesystem::path folder = std::filesystem::path(argv[1]) / "Timing.song";
+    const int waitMs = argc > first + 1 ? std::atoi(argv[first + 1]) : 0;
+    const std::filesystem::path recording
+        = argc > first + 2 ? std::filesystem::path(argv[first + 2]) : std::filesystem::path();
+    const std::filesystem::path folder = std::filesystem::path(argv[first]) / "Timing.song";
     std::filesystem::create_directories(folder);
     const TimingSong::Layout layout = TimingSong::Standard();
-    const std::filesystem::path audio = TimingSong::WriteSong(folder, "Timing", layout);
+    std::filesystem::path audio = TimingSong::WriteSong(folder, "Timing", layout);
     if (audio.empty()) {
         std::fprintf(stderr, "play_timing_song: cannot write the song into %s\n", folder.c_str());
         return 2;
+    }
+    if (mp3) {
+        // Plain stereo at a high rate, so that the song's clicks stay in the
+        // left channel and keep their shape for the judge.
+        const std::filesystem::path wav = audio;
+        audio.replace_extension(".mp3");
+        const std::string command = "lame --quiet -m s -b 320 '" + wav.string() + "' '" + audio.string() + "'";
+        std::error_code error;
+        if (std::system(command.c_str()) != 0 || !std::filesystem::remove(wav, error)) {
+            std::fprintf(stderr, "play_timing_song: cannot make %s with lame\n", audio.c_str());
+            return 2;
+        }
     }
 
     DriverApp app(argc, argv, QString::fromStdString(audio.string()));
