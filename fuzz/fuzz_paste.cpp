@@ -1,11 +1,15 @@
 // Clipboard text pasted into a small song: the pasted lines hold no line
-// break, the song then survives a save and a reload, and a Copy of it pastes
-// back line for line wherever it lands.
+// break, the song then survives a save and a reload, a Copy of it pastes
+// back line for line wherever it lands, and a Copy or a Cut of a range of its
+// rows pasted back on the range's first row leaves the song as it was, lines
+// at beats that no row shows included.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "ClipboardText.h"
 #include "FuzzChecks.h"
 #include "Text.h"
+#include "TimelinePlan.h"
 
 namespace {
 
@@ -84,6 +89,101 @@ void CheckCopyPastesBack(SongLines& song)
                                "a copy pastes back line for line\n  clipboard " + FuzzChecks::Shown(text));
 }
 
+// A song longer than this many beats is not laid out in rows here: the
+// planning would take longer than the checks are worth.
+constexpr int64_t kMostBeatsLaidOut = 2000;
+
+// Copies the rows from first to last as the window does (each row with the
+// lines after it that no row shows), cuts them when asked, and pastes the
+// copy on the first of them, clearing the whole rows it covers. Expects the
+// song as a save writes it to be what it was; after the Cut and before the
+// paste, no line to be left within the rows' beats.
+void CheckRangePastesBackOnItself(const SongLines& before, const std::vector<int64_t>& rowKeys, size_t first,
+                                  size_t last, bool cut)
+{
+    SongLines song = before;
+    const auto keyAt = [&](int64_t row) { return rowKeys[static_cast<size_t>(row)]; };
+    std::vector<CopyRow> rows;
+    for (size_t row = first; row <= last; ++row) {
+        const int64_t key = rowKeys[row];
+        const std::optional<int64_t> next =
+            row + 1 < rowKeys.size() ? std::optional<int64_t>(rowKeys[row + 1]) : std::nullopt;
+        const auto own = song.find(key);
+        rows.push_back(CopyRow{key, own == song.end() ? nullptr : &own->second,
+                               ClipboardText::LinesBetweenRows(song, key, next)});
+    }
+    const std::string text = ClipboardText::Copy(rows);
+    const std::string where = "rows " + Text::FromInt(rowKeys[first]) + " to " + Text::FromInt(rowKeys[last]) +
+                              "\n  clipboard " + FuzzChecks::Shown(text);
+    if (cut) {
+        ClipboardText::ClearRows(rows, "1234");
+        const std::optional<int64_t> end =
+            last + 1 < rowKeys.size() ? std::optional<int64_t>(rowKeys[last + 1]) : std::nullopt;
+        for (const auto& [key, lineArray] : FuzzChecks::AsWritten(song))
+            FuzzChecks::Check(key < rowKeys[first] || (end && key >= *end),
+                              "a Cut takes every line within its rows' beats",
+                              "key " + Text::FromInt(key) + " is left of " + where);
+    }
+    ClipboardText::PastePlan plan =
+        ClipboardText::PlanPaste(text, rowKeys[first], "1234", ClipboardText::Source::Editor);
+    FuzzChecks::Check(!plan.nothingToPaste, "text made by Copy always pastes", where);
+    const int64_t after = TimelinePlan::FirstRowAfter(static_cast<int64_t>(rowKeys.size()), keyAt, plan.end);
+    ClipboardText::ClearWholeRows(plan, after < static_cast<int64_t>(rowKeys.size())
+                                            ? std::optional<int64_t>(rowKeys[static_cast<size_t>(after)])
+                                            : std::nullopt);
+    ClipboardText::ApplyPaste(plan, song);
+    // A pasted line's measure and beat are written anew from its key (1,5 as
+    // 2,1); the key itself must stay.
+    const SongLines expected = FuzzChecks::AsWritten(before);
+    SongLines got = FuzzChecks::AsWritten(song);
+    for (auto& [key, lineArray] : got) {
+        const auto was = expected.find(key);
+        if (was != expected.end() && was->second.Items.size() == lineArray.Items.size())
+            for (size_t i = 0; i < lineArray.Items.size(); ++i) {
+                lineArray.Items[i].Measure = was->second.Items[i].Measure;
+                lineArray.Items[i].BeatInMeasure = was->second.Items[i].BeatInMeasure;
+            }
+    }
+    FuzzChecks::CheckSameModel(expected, got,
+                               std::string(cut ? "a Cut" : "a Copy") + " pasted back on its own rows changes nothing\n  " +
+                                   where);
+}
+
+// Levels among 1 to 4, each at most once: a paste clears each of those once
+// from a line, so a line with other levels, or one twice, would stand twice
+// after it, as it does in the editor.
+bool LevelsFromOneToFour(const std::string& levels)
+{
+    for (char c : levels)
+        if (c < '1' || c > '4' || std::count(levels.begin(), levels.end(), c) > 1)
+            return false;
+    return true;
+}
+
+// The range edits on the song's rows as a timeline lays them out: all rows,
+// and the middle third, where every line's levels are LevelsFromOneToFour.
+void CheckRangeEditsKeepEveryLine(SongLines& song)
+{
+    int64_t lastKey = 0;
+    for (const auto& [key, lineArray] : song) {
+        lastKey = std::max(lastKey, key);
+        for (const BeatLine& line : lineArray.Items)
+            if (!LevelsFromOneToFour(line.Levels))
+                return;
+    }
+    if (lastKey / 100 >= kMostBeatsLaidOut)
+        return;
+    std::vector<int64_t> rowKeys;
+    for (const PlannedRow& row : TimelinePlan::PlanRows(static_cast<double>(lastKey / 100 + 2), song))
+        rowKeys.push_back(row.key);
+    const size_t n = rowKeys.size();
+    for (const bool cut : {false, true}) {
+        CheckRangePastesBackOnItself(song, rowKeys, 0, n - 1, cut);
+        if (n >= 3)
+            CheckRangePastesBackOnItself(song, rowKeys, n / 3, 2 * n / 3, cut);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -125,6 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     FuzzChecks::CheckKeysFollowBeats(song);
     CheckCopyPastesBack(song);
+    CheckRangeEditsKeepEveryLine(song);
     FuzzChecks::CheckSaveAndReload(song);
     return 0;
 }
