@@ -312,8 +312,9 @@ void PlayerStrip::Play()
     // sound as late as it waited, on PulseAudio and on PipeWire alike, while
     // the position runs on: a song open for ten seconds was heard ten seconds
     // after Play. A new sink, linked in place of the old one, starts within its
-    // buffer's length; the position and the loaded length are kept.
-    if (!IsPaused())
+    // buffer's length; the position and the loaded length are kept. A Play
+    // while playing changes nothing, and keeps the sink that is sounding.
+    if (!IsPaused() && !IsPlaying())
         FreshAudioOutput();
     playedFrom = player->position();
     player->play();

@@ -278,6 +278,12 @@ void TestPlayerStrip::aPlayThatDoesNotResumeStartsTheOutputAfresh()
     QCOMPARE(strip.MediaPlayer()->audioOutput(), output);
     QCOMPARE(output->volume(), 0.25f);
 
+    // A Play while playing keeps the sink that is sounding.
+    before = openedSinks;
+    strip.Play();
+    QCOMPARE(openedSinks - before, 0);
+    QVERIFY(strip.IsPlaying());
+
     // Pause and Play go on with the same sink, also after a seek.
     strip.Pause();
     QTRY_VERIFY(!strip.IsPlaying());
