@@ -442,7 +442,6 @@ Verdict Judge(const Recording& recording, const Sounds& sounds, const Layout& la
     // half-beat row; a beat whose click is not heard whole takes its place
     // from the nearest beat before it that is (or after it, before the first),
     // and its rows are not measured.
-    const int firstRow = 0;
     const int endRow = 2 * layout.beats;  // one past the last row
     std::vector<int64_t> beatFrame(static_cast<size_t>(layout.beats));
     const auto [firstWhole, firstWholeFrame] = *whole.begin();
@@ -458,7 +457,7 @@ Verdict Judge(const Recording& recording, const Sounds& sounds, const Layout& la
     std::map<int, std::vector<HeardCue>> heard;
     std::vector<HeardCue> beforeStart, afterEnd;
     for (const HeardCue& c : cues) {
-        if (c.frame < rowFrame(firstRow) - kFramesPerBeat / 4) {
+        if (c.frame < rowFrame(0) - kFramesPerBeat / 4) {
             beforeStart.push_back(c);
             continue;
         }
@@ -466,15 +465,14 @@ Verdict Judge(const Recording& recording, const Sounds& sounds, const Layout& la
             afterEnd.push_back(c);
             continue;
         }
-        int row = firstRow;
+        int row = 0;
         while (row + 1 < endRow && std::abs(rowFrame(row + 1) - c.frame) < std::abs(rowFrame(row) - c.frame))
             ++row;
         heard[row].push_back(c);
     }
     std::map<int, Cue> expected;
     for (const Row& r : TimingSong::ExpectedCues(layout))
-        if (r.halfBeat >= firstRow)
-            expected[r.halfBeat] = r.cue;
+        expected[r.halfBeat] = r.cue;
     // A cue heard so early or so late that it lies nearer the row before or
     // after its own still belongs to its own row, when that row wants its
     // kind and has not got it and the row it lies in does not want it: it
@@ -489,13 +487,13 @@ Verdict Judge(const Recording& recording, const Sounds& sounds, const Layout& la
         return h != heard.end()
                && std::any_of(h->second.begin(), h->second.end(), [cue](const HeardCue& c) { return c.cue == cue; });
     };
-    for (int row = firstRow; row < endRow; ++row) {
+    for (int row = 0; row < endRow; ++row) {
         std::vector<HeardCue>& got = heard[row];
         for (auto it = got.begin(); it != got.end();) {
             int home = -1;
             if (it->cue != wanted(row))
                 for (int next : {row - 1, row + 1})
-                    if (next >= firstRow && next < endRow && wanted(next) == it->cue && !holds(next, it->cue)) {
+                    if (next >= 0 && next < endRow && wanted(next) == it->cue && !holds(next, it->cue)) {
                         home = next;
                         break;
                     }
@@ -510,7 +508,7 @@ Verdict Judge(const Recording& recording, const Sounds& sounds, const Layout& la
 
     out << "\nrow     expected  heard (offset ms from the song's click)\n";
     std::vector<double> offsets;
-    for (int row = firstRow; row < endRow; ++row) {
+    for (int row = 0; row < endRow; ++row) {
         const auto e = expected.find(row);
         const Cue want = e == expected.end() ? Cue::None : e->second;
         std::vector<HeardCue> got = heard[row];
