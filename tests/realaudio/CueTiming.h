@@ -24,17 +24,17 @@ using TimingSong::Cue;
 // lie from 0, and how far, at the 95th percentile, single offsets may lie from
 // that median. On the machines the tests run on (PulseAudio and PipeWire null
 // sinks) the medians come out within a few ms of 0: -5 to +1 ms on
-// PulseAudio, +2 to +3 ms on PipeWire in the takes whose null sink kept time. The 95th
-// percentiles come out under 10 ms on a quiet machine: those machines stall a
-// thread for 20 to 60 ms every few seconds, and now and then for longer than
-// the cue output's buffer, which then runs dry, and the cues around it come
-// late or early until its clock has caught up.
+// PulseAudio, +2 to +4 ms on PipeWire in the takes whose null sink kept
+// time. The 95th percentiles come out under 10 ms on a quiet machine: those
+// machines stall a thread for 20 to 60 ms every few seconds, and now and then
+// for longer than the cue output's buffer, which then runs dry, and the cues
+// around it come late or early until its clock has caught up.
 constexpr double kMedianBoundMs = 10.0;
 constexpr double kSpreadBoundMs = 25.0;
 // How long after Play the song's first click may be heard. On PulseAudio it
-// came 98 to 142 ms after Play: the pipeline's latency (the song sink's
+// came 97 to 142 ms after Play: the pipeline's latency (the song sink's
 // buffer) and a few ms of the server's. On PipeWire, through its PulseAudio
-// service, 139 to 173 ms: the pipeline's latency there is 74 ms, and the
+// service, 126 to 205 ms: the pipeline's latency there is 74 ms, and the
 // server takes 60 ms more to start a new stream and hands the recorder its
 // sound in larger pieces, so the moment of Play reads early; the takes there
 // are held to kStartBoundOnPipeWireMs. Before Play started a new stream, a
